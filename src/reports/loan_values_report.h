@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "loan/loan_values.h"
+#include "reports/printer.h"
+
+/// Prints the one-page loan summary on the program's printer. loanTitle is read when the title
+/// line is written.
+void PrintLoanValuesReport(Printer& printer, LoanValues loan,
+                           const std::function<QString()>& loanTitle);
