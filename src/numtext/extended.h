@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+
 #include "numtext/fp_mode.h"
 
 /// An 80-bit extended value whose every operation raises the program's fault as soon as the

@@ -1,0 +1,107 @@
+#include "loan/loan_engine.h"
+
+#include "loan/loan_solvers.h"
+#include "numtext/extended.h"
+#include "numtext/number_text.h"
+
+namespace {
+
+// Written-back texts longer than this are cut; only magnitudes from about 10^17 reach it.
+constexpr std::size_t kMaxFieldText = 20;
+
+double& ValueOf(LoanValues& loan, LoanField field) {
+  switch (field) {
+    case lfPrincipal: return loan.Principal;
+    case lfTerm: return loan.Term;
+    case lfInterest: return loan.InterestRate;
+    case lfPayment: return loan.Payment;
+    case lfBalloon: break;
+  }
+  return loan.Balloon;
+}
+
+// The four values the engine can solve, in the order it tests them.
+struct SolvableValue {
+  SolvedFieldCode code;
+  double LoanValues::*value;
+  void (*solve)(LoanValues&);
+  LoanField field;
+};
+constexpr SolvableValue kSolvableValues[] = {
+    {sfInterest, &LoanValues::InterestRate, SolveInterestRate, lfInterest},
+    {sfTerm, &LoanValues::Term, SolveTerm, lfTerm},
+    {sfPrincipal, &LoanValues::Principal, SolvePrincipal, lfPrincipal},
+    {sfPayment, &LoanValues::Payment, SolvePayment, lfPayment},
+};
+
+}  // namespace
+
+void LoanEngine::ResetLoan() {
+  LoanValues& v = values_;
+  v.Principal = v.Payment = v.InterestRate = v.Term = v.PeriodCount = v.Balloon = v.PeriodRate = 0;
+  v.TermUnitsPerYear = kYearly;
+  v.PaymentsPerYear = kMonthly;
+  v.SolvedField = sfPayment;
+}
+
+void LoanEngine::CommitFieldText(LoanField field, std::string_view text) {
+  // ParseReal raises before anything is stored when the number is beyond the double range.
+  ValueOf(values_, field) = ParseReal(text);
+  Recalculate();
+}
+
+void LoanEngine::SetTermUnit(double unitsPerYear) {
+  values_.TermUnitsPerYear = unitsPerYear;
+  Recalculate();
+}
+
+void LoanEngine::SetPaymentFrequency(double paymentsPerYear) {
+  values_.PaymentsPerYear = paymentsPerYear;
+  Recalculate();
+}
+
+void LoanEngine::Recalculate() {
+  LoanValues& v = values_;
+  v.TermUnsolved = 0;
+  v.KnownCount = (v.InterestRate > 0) + (v.Term > 0) + (v.Principal > 0) + (v.Payment > 0);
+
+  v.PeriodCount = (Extended(v.Term) / v.TermUnitsPerYear * v.PaymentsPerYear).ToDouble();
+  v.PeriodRate = (Extended(0.01L) * v.InterestRate / v.PaymentsPerYear).ToDouble();
+  v.AmortizedPrincipal = (Extended(v.Principal) - v.Balloon).ToDouble();
+  v.BalloonInterest = (Extended(v.Balloon) * v.PeriodRate).ToDouble();
+  v.AmortizingPayment = (Extended(v.Payment) - v.BalloonInterest).ToDouble();
+  if (v.KnownCount <= 2) return;
+
+  // A zero in a box makes that value the one to solve; otherwise the last solved value stays.
+  if (v.InterestRate == 0 || v.Term == 0 || v.Payment == 0 || v.Principal == 0) {
+    v.SolvedField = sfNone;
+  }
+  for (LoanField field : {lfPrincipal, lfTerm, lfInterest, lfPayment}) {
+    view_.SetFieldColor(field, clWindow);
+  }
+  for (const SolvableValue& candidate : kSolvableValues) {
+    if (v.SolvedField != candidate.code && v.*candidate.value != 0) continue;
+    candidate.solve(v);
+    // Set only after the solver returns: a fault leaves no value marked as solved.
+    v.SolvedField = candidate.code;
+    view_.SetFieldColor(candidate.field, clLime);
+  }
+  if (v.TermUnsolved == 1) return;
+  WriteBack();
+}
+
+void LoanEngine::WriteBack() {
+  LoanValues& v = values_;
+  auto show = [this](LoanField field, double value, int width, int decimals) {
+    std::string text = FormatFixed(value, width, decimals);
+    if (text.size() > kMaxFieldText) text.resize(kMaxFieldText);
+    view_.SetFieldText(field, text);
+  };
+  show(lfPayment, v.Payment, 10, 2);
+  show(lfPrincipal, v.Principal, 10, 2);
+  v.Term = (Extended(v.PeriodCount) * v.TermUnitsPerYear / v.PaymentsPerYear).ToDouble();
+  show(lfTerm, v.Term, 10, 0);
+  v.InterestRate = (Extended(v.PeriodRate) * v.PaymentsPerYear * 100.0L).ToDouble();
+  show(lfInterest, v.InterestRate, 4, 2);
+  show(lfBalloon, v.Balloon, 10, 2);
+}
