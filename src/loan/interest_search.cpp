@@ -1,5 +1,6 @@
 #include "loan/interest_search.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "loan/annuity_formulas.h"
@@ -16,21 +17,32 @@ bool StopsSearchIn(double trialPayment, double payment) {
   return distance < Number(kPaymentTolerance) || trialPayment > payment;
 }
 
-// A trial whose plain run raised a flag is run again checked, which raises the fault at the
-// operation that caused it. The trial payment comes before the step of the rate, the stopping
-// test after it, so PeriodRate holds the stepped rate only for a fault in the test.
-void RaiseTrialFault(LoanValues& record, const TrialLoan& loan, double tested, double stepped) {
-  record.PeriodRate = tested;
-  const double trialPayment = TrialPaymentIn<CheckedArithmetic>(
-      tested, loan.periodCount, loan.amortizedPrincipal, loan.balloon);
-  record.PeriodRate = stepped;
-  StopsSearchIn<CheckedArithmetic>(trialPayment, loan.payment);
+// Trials run plain in blocks, and the fault flags are tested once a block: testing them after
+// every trial would cost a fifth of the search.
+constexpr std::int64_t kTrialsPerFlagTest = 64;
+
+// Runs the trials from firstRate again, checked, so that a fault is raised at the operation that
+// caused it. The trial payment comes before the step of the rate, the stopping test after it, so
+// PeriodRate holds the stepped rate only for a fault in the test.
+void ReplayChecked(LoanValues& record, const TrialLoan& loan, double firstRate,
+                   std::int64_t trials) {
+  double rate = firstRate;
+  for (std::int64_t trial = 0; trial < trials; ++trial) {
+    record.PeriodRate = rate;
+    const double trialPayment = TrialPaymentIn<CheckedArithmetic>(
+        rate, loan.periodCount, loan.amortizedPrincipal, loan.balloon);
+    rate = NextTrialRate(rate);
+    record.PeriodRate = rate;
+    if (StopsSearchIn<CheckedArithmetic>(trialPayment, loan.payment)) break;
+  }
   ClearFaultFlags();  // a flag that the checked replay did not confirm is no fault
 }
 
 }  // namespace
 
-double NextTrialRate(double rate) { return static_cast<double>(rate + kTrialRateStep); }
+double NextTrialRate(double rate) {
+  return static_cast<double>(rate + kTrialRateStep);
+}
 
 // Kept out of line so that every caller rounds the trial payment to double the same way.
 [[gnu::noinline]] double TrialPayment(double rate, const TrialLoan& loan) {
@@ -47,14 +59,21 @@ void SteppedInterestSearch(LoanValues& record) {
                        record.Payment};
   double rate = kFirstTrialRate;
   double tested = rate;
+  std::int64_t trial = 1;
   ClearFaultFlags();
-  for (std::int64_t trial = 1; trial <= kInterestSearchTrialBound; ++trial) {
-    tested = rate;
-    const double trialPayment = TrialPayment(tested, loan);
-    rate = NextTrialRate(tested);
-    const bool stops = StopsSearch(trialPayment, loan);
-    // One flag test per trial keeps the search near the cost of its logarithm and exponential.
-    if (FaultFlagged()) RaiseTrialFault(record, loan, tested, rate);
+  while (trial <= kInterestSearchTrialBound) {
+    const double blockRate = rate;
+    const std::int64_t blockEnd =
+        std::min(trial + kTrialsPerFlagTest, kInterestSearchTrialBound + 1);
+    const std::int64_t blockStart = trial;
+    bool stops = false;
+    for (; trial < blockEnd && !stops; ++trial) {
+      tested = rate;
+      const double trialPayment = TrialPayment(tested, loan);
+      rate = NextTrialRate(tested);
+      stops = StopsSearch(trialPayment, loan);
+    }
+    if (FaultFlagged()) ReplayChecked(record, loan, blockRate, trial - blockStart);
     if (stops) {
       record.PeriodRate = tested;
       return;
