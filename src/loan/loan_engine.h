@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "loan/loan_faults.h"
 #include "loan/loan_values.h"
 #include "loan/loan_view.h"
-#include "numtext/faults.h"
 
 /// Owns the loan's values, decides after every change what is solved, and shows the results
 /// through its LoanView. Every operation may end with an EMathError (or EInterestNotFound), and

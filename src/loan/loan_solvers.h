@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include "loan/loan_values.h"
-#include "numtext/faults.h"
+#include "loan/loan_faults.h"
 
 /// 1 - (1 + rate)^(-count), rounded to double.
 double DiscountComplement(double rate, double count);
@@ -16,9 +14,3 @@ void SolvePrincipal(LoanValues& loan);
 void SolveTerm(LoanValues& loan);
 /// PeriodRate by stepping up from 0.001 per period in steps of 0.00001.
 void SolveInterestRate(LoanValues& loan);
-
-/// Raised when the interest search tries kInterestSearchTrialBound rates without an answer.
-class EInterestNotFound : public Exception {
- public:
-  EInterestNotFound() : Exception("No interest rate was found for these values") {}
-};
