@@ -22,8 +22,7 @@ void Check(bool condition, const char* what) {
 void FuzzParse(std::string_view text) {
   try {
     const ParsedReal parsed = ParseRealAt(text);
-    Check(parsed.errorPosition >= 0 &&
-              parsed.errorPosition <= static_cast<int>(text.size()) + 1,
+    Check(parsed.errorPosition >= 0 && parsed.errorPosition <= static_cast<int>(text.size()) + 1,
           "error position within the text");
     Check(parsed.value == parsed.value, "never a NaN");
   } catch (const EOverflow&) {

@@ -17,9 +17,12 @@ struct SearchCase {
 // The interest searches that take 401, 900 and 99876 trials.
 SearchCase CaseFor(std::int64_t trials) {
   switch (trials) {
-    case 401: return {360, 100000, 599.55};
-    case 900: return {12, 1000, 88.85};
-    default: return {12, 1000, 1000};
+    case 401:
+      return {360, 100000, 599.55};
+    case 900:
+      return {12, 1000, 88.85};
+    default:
+      return {12, 1000, 1000};
   }
 }
 

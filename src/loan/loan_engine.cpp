@@ -11,11 +11,16 @@ constexpr std::size_t kMaxFieldText = 20;
 
 double& ValueOf(LoanValues& loan, LoanField field) {
   switch (field) {
-    case lfPrincipal: return loan.Principal;
-    case lfTerm: return loan.Term;
-    case lfInterest: return loan.InterestRate;
-    case lfPayment: return loan.Payment;
-    case lfBalloon: break;
+    case lfPrincipal:
+      return loan.Principal;
+    case lfTerm:
+      return loan.Term;
+    case lfInterest:
+      return loan.InterestRate;
+    case lfPayment:
+      return loan.Payment;
+    case lfBalloon:
+      break;
   }
   return loan.Balloon;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loan/loan_values.h"
 #include "loan/loan_faults.h"
+#include "loan/loan_values.h"
 
 /// 1 - (1 + rate)^(-count), rounded to double.
 double DiscountComplement(double rate, double count);

@@ -14,9 +14,13 @@ void SetFloatingPointMode() {
   std::fesetenv(FE_DFL_ENV);
 }
 
-void ClearFaultFlags() { std::feclearexcept(kFaultFlags); }
+void ClearFaultFlags() {
+  std::feclearexcept(kFaultFlags);
+}
 
-bool FaultFlagged() { return std::fetestexcept(kFaultFlags) != 0; }
+bool FaultFlagged() {
+  return std::fetestexcept(kFaultFlags) != 0;
+}
 
 void RaiseFaultFlags() {
   const int raised = std::fetestexcept(kFaultFlags);

@@ -42,7 +42,8 @@ DigitString DecimalDigits(long double a) {
   PinOrder(scaled);  // rounded to 64 bits first, then to a whole number
   auto whole = static_cast<std::uint64_t>(std::nearbyint(scaled));
   std::string digits(kDigitCount, '0');
-  for (int i = kDigitCount - 1; i >= 0; --i, whole /= 10) digits[i] = static_cast<char>('0' + whole % 10);
+  for (int i = kDigitCount - 1; i >= 0; --i, whole /= 10)
+    digits[i] = static_cast<char>('0' + whole % 10);
   return {digits, e};
 }
 
@@ -98,7 +99,9 @@ std::string ExponentForm(bool negative, const DigitString& s, int width) {
   return PadLeft(text, width);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -192,4 +195,6 @@ ParsedReal ParseRealAt(std::string_view text) {
   return {result, 0};
 }
 
-double ParseReal(std::string_view text) { return ParseRealAt(text).value; }
+double ParseReal(std::string_view text) {
+  return ParseRealAt(text).value;
+}

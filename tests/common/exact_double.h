@@ -20,6 +20,8 @@ inline std::string ToString(ExactDouble d) {
   return text;
 }
 
-inline void PrintTo(ExactDouble d, std::ostream* os) { *os << ToString(d); }
+inline void PrintTo(ExactDouble d, std::ostream* os) {
+  *os << ToString(d);
+}
 
 #define EXPECT_BITS(actual, expected) EXPECT_EQ(ExactDouble{actual}, ExactDouble{expected})

@@ -79,7 +79,9 @@ struct TermCase {
   double periodCount;  // expected; the starting value 7 stands for "left alone"
   int termUnsolved;
 };
-void PrintTo(const TermCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TermCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SolveTermTest : public testing::TestWithParam<TermCase> {};
 

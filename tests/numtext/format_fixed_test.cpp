@@ -15,7 +15,9 @@ struct FormatCase {
   const char* text;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormatFixedTest : public testing::TestWithParam<FormatCase> {};
 

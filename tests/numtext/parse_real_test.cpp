@@ -17,7 +17,9 @@ struct ParseCase {
   int errorPosition;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ParseRealTest : public testing::TestWithParam<ParseCase> {};
 
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Invalid, ParseRealTest, testing::ValuesIn(kInvalid),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseRealOverflow, BeyondTheDoubleRangeRaisesOverflow) {
-  for (const char* text : {"1e309", "-1e309", "1.8e308", "1e400", "1e5000", "1e4931", "0.000001e5125"}) {
+  for (const char* text :
+       {"1e309", "-1e309", "1.8e308", "1e400", "1e5000", "1e4931", "0.000001e5125"}) {
     try {
       ParseReal(text);
       ADD_FAILURE() << "no fault for " << text;
