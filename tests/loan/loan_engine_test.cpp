@@ -272,3 +272,37 @@ TEST_F(LoanEngineTest, OverflowInTheDerivedValuesKeepsWhatWasStoredBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TinyRateCase {
+  const char* name;
+  const char* interest;
+  bool zeroDivide;  // else an invalid operation
+};
+void PrintTo(const TinyRateCase& c, std::ostream* os) { *os << c.name; }
+
+class TinyInterestTest : public LoanEngineTest, public testing::WithParamInterface<TinyRateCase> {};
+
+// A rate so small that 1 + rate is 1 leaves nothing to discount; one that rounds to zero per
+// period makes the payment zero over zero.
+TEST_P(TinyInterestTest, PaymentSolveFaultsWithoutASpecialCase) {
+  Commit(lfPrincipal, "1000");
+  Commit(lfTerm, "1");
+  try {
+    Commit(lfInterest, GetParam().interest);
+    ADD_FAILURE() << "no fault";
+  } catch (const EZeroDivide&) {
+    EXPECT_TRUE(GetParam().zeroDivide);
+  } catch (const EInvalidOp&) {
+    EXPECT_FALSE(GetParam().zeroDivide);
+  }
+  EXPECT_EQ(GreenBoxes(), std::vector<LoanField>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TinyInterestTest,
+                         testing::Values(TinyRateCase{"OneInTenToTheTwenty", "1e-20", true},
+                                         TinyRateCase{"RoundsToZeroPerPeriod", "1e-322", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
