@@ -1,5 +1,51 @@
 #pragma once
 
+#include <QString>
+#include <memory>
+
+#include "reports/print_surface.h"
+
 /// The program's one printer: the system's default printer, looked up at the first opening of a
-/// job and kept for the life of the program. (Placeholder until the printer channel is built.)
-class Printer {};
+/// job and kept for the life of the program, with its font. It allows one job at a time and
+/// refuses drawing while no job is open. The window owns one and hands it to the reports.
+class Printer {
+ public:
+  /// The system's default printer, through Qt and CUPS.
+  Printer();
+  /// A printer drawing on surface (tests measure with fixed metrics this way).
+  explicit Printer(std::unique_ptr<PrintSurface> surface);
+  /// Ends a job still open, so that what was drawn is printed.
+  ~Printer();
+
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  bool Printing() const { return printing_; }
+
+  /// Begins a job with the font last set; returns the printable area in device pixels.
+  /// Throws EPrinter "Printing in progress" while a job is open.
+  QSize BeginJob();
+  /// Sets the font's size in points, then its face. The font outlives the job: the next job
+  /// starts with it.
+  void SetFont(int size, const QString& name);
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+  int FontHeight();
+  int AverageCharWidth();
+  void DrawText(int x, int y, const QString& text);
+  /// Ends the page and begins the next; while the page is handed over the window's pending
+  /// events are dispatched, so it keeps repainting (and a print button pressed meanwhile finds
+  /// this job in progress).
+  void NewPage();
+  void EndJob();
+
+ private:
+  PrintSurface& Surface();
+  void RequirePrinting() const;
+
+  std::unique_ptr<PrintSurface> surface_;
+  bool printing_ = false;
+  // Until a report sets its own, the font is the one a fresh printer canvas has.
+  int fontSize_ = 10;
+  QString fontName_ = QStringLiteral("Helvetica");
+};

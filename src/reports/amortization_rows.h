@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "loan/loan_values.h"
+#include "numtext/extended.h"
+
+/// One payment period of the schedule. Every quantity is a double, rounded from the extended
+/// result of its step.
+struct AmortizationRow {
+  double number;  ///< counted from 1
+  double opening;
+  double interest;
+  double payment;
+  double principalPart;
+  double closing;
+};
+
+/// The schedule's rows one at a time, from Principal, PeriodRate, Payment and Balloon alone,
+/// until the balance has come down to 0.01 or to Balloon + 0.01. Pure arithmetic: no printer.
+/// Each step throws the program's arithmetic fault when it flags one.
+class AmortizationRows {
+ public:
+  explicit AmortizationRows(const LoanValues& loan);
+
+  /// The next row, or nothing once the balance has come down to the end.
+  std::optional<AmortizationRow> Next();
+
+ private:
+  double periodRate_;
+  double payment_;
+  // The end test's limits stay in extended precision, as the comparison needs them.
+  Extended endAtZero_;
+  Extended endAtBalloon_;
+  double balance_;
+  double number_ = 0;
+};

@@ -1,0 +1,137 @@
+#include "reports/printer_text_channel.h"
+
+#include <algorithm>
+
+#include "reports/printer_faults.h"
+
+PrinterTextChannel::~PrinterTextChannel() {
+  if (!open_) return;
+  open_ = false;
+  try {
+    printer_.EndJob();
+  } catch (...) {  // NOLINT: a destructor must not throw; the fault that got here wins
+  }
+}
+
+void PrinterTextChannel::RequireOpen() const {
+  if (!open_) throw EPrinter("Printer is not currently printing");
+}
+
+void PrinterTextChannel::OpenJob() {
+  const QSize area = printer_.BeginJob();
+  open_ = true;
+  pageWidth_ = area.width();
+  pageHeight_ = area.height();
+  x_ = 0;
+  y_ = 0;
+  lineHeight_ = 0;
+  pending_.clear();
+}
+
+void PrinterTextChannel::SetFont(int size, const QString& name) {
+  printer_.SetFont(size, name);
+}
+
+void PrinterTextChannel::WriteText(const QString& text) {
+  RequireOpen();
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case u'\r':
+        Flush();
+        break;
+      case u'\n':
+        Flush();
+        NewLine();
+        break;
+      case u'\f':
+        Flush();
+        NewPage();
+        break;
+      case u'\t':
+        Flush();
+        Tab();
+        break;
+      default:
+        pending_.append(c);
+        // A character made of two halves is never split between two runs.
+        if (pending_.size() >= kPendingCapacity && !c.isHighSurrogate()) Flush();
+    }
+  }
+}
+
+void PrinterTextChannel::EndLine() {
+  WriteText(QStringLiteral("\r\n"));
+}
+
+void PrinterTextChannel::CloseJob() {
+  RequireOpen();
+  Flush();
+  open_ = false;
+  printer_.EndJob();
+}
+
+void PrinterTextChannel::Flush() {
+  if (pending_.isEmpty()) return;
+  QString run = std::move(pending_);
+  pending_.clear();
+  DrawRun(std::move(run));
+}
+
+// Draws run at the current position; what does not fit before the right edge of the printable
+// area goes on at the start of the next line.
+void PrinterTextChannel::DrawRun(QString run) {
+  while (!run.isEmpty()) {
+    QString part = run;
+    int width = printer_.TextWidth(part);
+    while (!part.isEmpty() && width > pageWidth_ - x_) {
+      part.chop(part.size() >= 2 && part.back().isLowSurrogate() ? 2 : 1);
+      width = printer_.TextWidth(part);
+    }
+    if (part.isEmpty() && x_ == 0) {
+      // Not even one character fits on an empty line: draw it anyway, past the edge, so that
+      // the text moves on instead of opening empty lines for ever.
+      part = run.left(run.front().isHighSurrogate() && run.size() >= 2 ? 2 : 1);
+      width = printer_.TextWidth(part);
+    }
+    if (!part.isEmpty()) {
+      const int height = printer_.TextHeight(part);
+      if (lineHeight_ < height) lineHeight_ = height + 2;
+      printer_.DrawText(x_, y_, part);
+    }
+    run.remove(0, part.size());
+    if (run.isEmpty()) {
+      x_ += width;
+    } else {
+      NewLine();
+    }
+  }
+}
+
+void PrinterTextChannel::NewLine() {
+  x_ = 0;
+  y_ += lineHeight_ != 0 ? lineHeight_ : printer_.FontHeight();
+  if (y_ > pageHeight_ - 2 * lineHeight_) NewPage();
+  lineHeight_ = 0;
+}
+
+void PrinterTextChannel::NewPage() {
+  printer_.NewPage();
+  x_ = 0;
+  y_ = 0;
+  lineHeight_ = 0;
+}
+
+void PrinterTextChannel::Tab() {
+  const int stop = std::max(1, 8 * printer_.AverageCharWidth());
+  // The smallest multiple of the stop that is greater than x + 1.
+  const int next = ((x_ + 1) / stop + 1) * stop;
+  if (next > pageWidth_) {
+    NewLine();
+  } else {
+    x_ = next;
+  }
+}
+
+void CheckIoResult(const PrinterTextChannel& channel) {
+  if (channel.IoResult() != 0) throw EInOutError(channel.IoResult());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include "reports/printer.h"
+
+/// The printer driven as a line-oriented text channel: text is written piece by piece, each line
+/// is placed below the previous one in the font in force, text wider than the page wraps onto
+/// the next line, and new pages begin by themselves. Positions are device pixels from the
+/// top-left corner of the printable area.
+///
+/// Written text may carry a carriage return (draws what is pending), a line feed (ends the
+/// line), a form feed (begins a new page) and a tab (moves to the next stop of eight average
+/// character widths).
+class PrinterTextChannel {
+ public:
+  /// Text is drawn at the latest when this many characters are pending.
+  static constexpr int kPendingCapacity = 128;
+
+  explicit PrinterTextChannel(Printer& printer) : printer_(printer) {}
+  /// Ends a job that is still open, so that the printer is never left busy.
+  ~PrinterTextChannel();
+
+  PrinterTextChannel(const PrinterTextChannel&) = delete;
+  PrinterTextChannel& operator=(const PrinterTextChannel&) = delete;
+
+  /// Begins a job on the printer, at the top-left corner of its first page. Throws EPrinter.
+  void OpenJob();
+  /// Sets the printer's font: size in whole points, then the face name.
+  void SetFont(int size, const QString& name);
+  void WriteText(const QString& text);
+  /// Draws the pending text and ends the line.
+  void EndLine();
+  /// Draws the pending text, ends the page and hands the document to the printer.
+  void CloseJob();
+
+  /// The channel's error state, checked by the reports after opening, each line and closing.
+  /// The channel reports its troubles as printer faults, so this stays 0.
+  int IoResult() const { return ioResult_; }
+
+ private:
+  void RequireOpen() const;
+  void Flush();
+  void DrawRun(QString run);
+  void NewLine();
+  void NewPage();
+  void Tab();
+
+  Printer& printer_;
+  bool open_ = false;
+  int ioResult_ = 0;
+  int x_ = 0;
+  int y_ = 0;
+  int pageWidth_ = 0;
+  int pageHeight_ = 0;
+  int lineHeight_ = 0;  // 0 while nothing has been drawn on the line
+  QString pending_;
+};
+
+/// Throws EInOutError when the channel's error state is set.
+void CheckIoResult(const PrinterTextChannel& channel);

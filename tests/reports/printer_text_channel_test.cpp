@@ -1,0 +1,332 @@
+#include "reports/printer_text_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "fake_print_surface.h"
+#include "reports/printer_faults.h"
+
+namespace {
+
+// Fixed metrics at the reports' two sizes: size 8 draws text 16 high (a line of text advances
+// 18) in a font 24 high (an empty line advances 24); size 10 gives 20, 22 and 30.
+class ChannelTest : public testing::Test {
+ protected:
+  void MakePrinter(QSize printable) {
+    auto surface = std::make_unique<FakePrintSurface>(log_, printable);
+    surface_ = surface.get();
+    printer_ = std::make_unique<Printer>(std::move(surface));
+    channel_ = std::make_unique<PrinterTextChannel>(*printer_);
+  }
+  void SetUp() override { MakePrinter({1000, 600}); }
+
+  void Open(int fontSize = 8) {
+    channel_->OpenJob();
+    channel_->SetFont(fontSize, "Helvetica");
+  }
+  void Line(const QString& text) {
+    channel_->WriteText(text);
+    channel_->EndLine();
+  }
+  const DrawnText& Last() const { return log_->drawn.back(); }
+
+  std::shared_ptr<PrintLog> log_ = std::make_shared<PrintLog>();
+  FakePrintSurface* surface_ = nullptr;
+  std::unique_ptr<Printer> printer_;
+  std::unique_ptr<PrinterTextChannel> channel_;
+};
+
+// A line holding text advances by the text's height plus 2, an empty line by the font height of
+// the font in force when it ends.
+struct AdvanceCase {
+  const char* name;
+  std::vector<QString> lines;  ///< "@10" switches to size 10 between lines
+  int expectedY;               ///< where the line after them begins
+};
+
+class LineAdvance : public ChannelTest, public testing::WithParamInterface<AdvanceCase> {};
+
+TEST_P(LineAdvance, NextLineBeginsBelowTheLinesBefore) {
+  Open();
+  for (const QString& line : GetParam().lines) {
+    if (line.startsWith(u'@')) {
+      channel_->SetFont(line.mid(1).toInt(), "Helvetica");
+    } else {
+      Line(line);
+    }
+  }
+  Line("X");
+  EXPECT_EQ(Last().y, GetParam().expectedY);
+  EXPECT_EQ(Last().x, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, LineAdvance,
+    testing::Values(AdvanceCase{"TextLine", {"abc"}, 18}, AdvanceCase{"BlankOnlyLine", {" "}, 18},
+                    AdvanceCase{"EmptyLine", {""}, 24},
+                    AdvanceCase{"EmptyLineInLargerFont", {"@10", ""}, 30},
+                    AdvanceCase{"FontChangedAfterText", {"abc", "@10", ""}, 18 + 30},
+                    AdvanceCase{"TextThenEmptyThenText", {"a", "", "b"}, 18 + 24 + 18}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, TextWiderThanThePageIsCutAndGoesOnAtTheNextLine) {
+  MakePrinter({400, 600});  // 50 characters of size 8
+  Open();
+  const QString text =
+      "The lazy brown dog sleeps under an old oak tree beyond the mossy stone wall";
+  Line(text);
+  Line("next");
+  const std::vector<PrintedLine> expected = {
+      {1, 0, text.left(50)}, {1, 18, text.mid(50)}, {1, 36, "next"}};
+  EXPECT_EQ(PrintedLines(*log_), expected);
+  EXPECT_TRUE(text.left(50).endsWith(" be")) << "the cut falls inside a word";
+}
+
+TEST_F(ChannelTest, TextGoesOnWhereThePreviousPieceEndedAndWrapsFromThere) {
+  MakePrinter({400, 600});
+  Open();
+  channel_->WriteText("0123456789");
+  channel_->WriteText("\r");  // drawn now, the line goes on at x = 80
+  Line(QString(45, u'x'));
+  ASSERT_EQ(log_->drawn.size(), 3u);
+  EXPECT_EQ(log_->drawn[1].x, 80);
+  EXPECT_EQ(log_->drawn[1].text, QString(40, u'x'));
+  EXPECT_EQ(log_->drawn[2].y, 18);
+  EXPECT_EQ(log_->drawn[2].text, QString(5, u'x'));
+}
+
+TEST_F(ChannelTest, ACharacterWiderThanTheWholePageIsStillPrinted) {
+  MakePrinter({5, 600});  // narrower than any character of size 8
+  Open();
+  Line("abc");
+  const std::vector<PrintedLine> expected = {{1, 0, "a"}, {1, 18, "b"}, {1, 36, "c"}};
+  EXPECT_EQ(PrintedLines(*log_), expected);
+}
+
+// A new page begins when a line with text leaves less than two of its own lines below it, or
+// when an empty line reaches past the bottom.
+struct BreakCase {
+  const char* name;
+  int pageHeight;
+  int lines;
+  bool empty;
+  int expectedPage;  ///< of the text line written after them
+  int expectedY;
+};
+
+class PageBreak : public ChannelTest, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(PageBreak, NewPageBeginsAtTheTop) {
+  const BreakCase& c = GetParam();
+  MakePrinter({1000, c.pageHeight});
+  Open();
+  for (int i = 0; i < c.lines; ++i) Line(c.empty ? "" : "text");
+  Line("X");
+  EXPECT_EQ(Last().page, c.expectedPage);
+  EXPECT_EQ(Last().y, c.expectedY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, PageBreak,
+    testing::Values(
+        // 100 high: a text line ending at y > 100 - 2 * 18 = 64 breaks the page.
+        BreakCase{"FourTextLinesFit", 100, 3, false, 1, 54},
+        BreakCase{"FourthTextLineEndsPastTheLimit", 100, 4, false, 2, 0},
+        BreakCase{"TextLineEndingExactlyAtTheLimit", 90, 3, false, 1, 54},
+        BreakCase{"EmptyLinesUpToTheBottom", 96, 4, true, 1, 96},
+        BreakCase{"EmptyLinePastTheBottom", 95, 4, true, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, PendingTextIsDrawnEvery128Characters) {
+  MakePrinter({100000, 600});
+  Open();
+  channel_->WriteText(QString(100, u'a'));
+  channel_->WriteText(QString(100, u'b'));
+  ASSERT_EQ(log_->drawn.size(), 1u) << "the first 128 characters are drawn at once";
+  channel_->EndLine();
+  ASSERT_EQ(log_->drawn.size(), 2u);
+  EXPECT_EQ(log_->drawn[0].text, QString(100, u'a') + QString(28, u'b'));
+  EXPECT_EQ(log_->drawn[1].x, 128 * 8);
+  EXPECT_EQ(log_->drawn[1].y, 0);
+  EXPECT_EQ(log_->drawn[1].text, QString(72, u'b'));
+}
+
+// A tab moves to the smallest multiple of 8 average characters (64 pixels here) greater than
+// x + 1, and ends the line when that lies beyond the printable width (100 here).
+struct TabCase {
+  const char* name;
+  QString before;
+  int expectedX;
+  int expectedY;
+};
+
+class TabStop : public ChannelTest, public testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabStop, TextAfterTheTabBeginsAtTheStop) {
+  MakePrinter({100, 600});
+  Open();
+  Line(GetParam().before + "\tZ");
+  EXPECT_EQ(Last().text, "Z");
+  EXPECT_EQ(Last().x, GetParam().expectedX);
+  EXPECT_EQ(Last().y, GetParam().expectedY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channel, TabStop,
+                         testing::Values(TabCase{"AtLineStart", "", 64, 0},
+                                         TabCase{"BeforeTheFirstStop", "abcdefi", 64, 0},
+                                         // x = 63: x + 1 reaches 64, and 128 lies past the page
+                                         TabCase{"OnePixelShortOfTheStop", "abcdefgiiiiiii", 0, 18},
+                                         TabCase{"TwoPixelsShortOfTheStop", "abcdefgiiiiii", 64, 0},
+                                         TabCase{"PastTheLastStopEndsTheLine", "abcdefgh", 0, 18}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, TabStopsFollowTheCurrentFontsAverageWidth) {
+  MakePrinter({1000, 600});
+  Open(10);
+  Line("abcdefgiiiiiii\tZ");  // x = 77: the first stop greater than 78 is 80
+  EXPECT_EQ(Last().x, 80);
+  Line("abcdefgiiiiiiiii\tZ");  // x = 79: x + 1 reaches the stop 80, so the tab goes on to 160
+  EXPECT_EQ(Last().x, 160);
+}
+
+// Carriage return draws what is pending and stays on the line; line feed ends the line; form
+// feed begins a new page with x and y back at 0.
+struct ControlCase {
+  const char* name;
+  QString text;
+  std::vector<PrintedLine> expected;
+};
+
+class ControlCharacters : public ChannelTest, public testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlCharacters, PlaceTheTextAfterThem) {
+  Open();
+  channel_->WriteText("  ");  // the line already holds something when the text comes
+  channel_->WriteText(GetParam().text);
+  channel_->EndLine();
+  EXPECT_EQ(PrintedLines(*log_), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, ControlCharacters,
+    testing::Values(
+        ControlCase{"CarriageReturn", "ab\rcd", {{1, 0, "  abcd"}}},
+        ControlCase{"LineFeed", "ab\ncd", {{1, 0, "  ab"}, {1, 18, "cd"}}},
+        ControlCase{"FormFeed", "ab\fcd", {{1, 0, "  ab"}, {2, 0, "cd"}}},
+        ControlCase{"EmptyLinesFromLineFeeds", "ab\n\ncd", {{1, 0, "  ab"}, {1, 18 + 24, "cd"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, CarriageReturnKeepsThePositionOfTheDrawnText) {
+  Open();
+  Line("ab\rcd");
+  ASSERT_EQ(log_->drawn.size(), 2u);
+  EXPECT_EQ(log_->drawn[1].x, 16);
+  EXPECT_EQ(log_->drawn[1].y, 0);
+}
+
+TEST_F(ChannelTest, CloseJobDrawsPendingTextAndEndsTheJob) {
+  Open();
+  channel_->WriteText("tail");
+  channel_->CloseJob();
+  ASSERT_EQ(log_->drawn.size(), 1u);
+  EXPECT_EQ(log_->drawn[0].text, "tail");
+  EXPECT_EQ(log_->jobsEnded, 1);
+  EXPECT_FALSE(printer_->Printing());
+}
+
+TEST_F(ChannelTest, CloseJobEndsAPageWithNothingOnIt) {
+  Open();
+  channel_->CloseJob();
+  EXPECT_EQ(log_->jobsEnded, 1);
+  EXPECT_EQ(log_->pagesPerJob, std::vector<int>{1});
+}
+
+void ExpectPrinterFault(const std::function<void()>& action, const std::string& message) {
+  try {
+    action();
+    ADD_FAILURE() << "no fault, expected \"" << message << "\"";
+  } catch (const EPrinter& fault) {
+    EXPECT_EQ(fault.Message(), message);
+  }
+}
+
+TEST_F(ChannelTest, NothingIsDrawnWhileNoJobIsOpen) {
+  const std::string message = "Printer is not currently printing";
+  ExpectPrinterFault([&] { channel_->WriteText("x"); }, message);
+  ExpectPrinterFault([&] { channel_->EndLine(); }, message);
+  ExpectPrinterFault([&] { channel_->CloseJob(); }, message);
+  ExpectPrinterFault([&] { printer_->DrawText(0, 0, "x"); }, message);
+  ExpectPrinterFault([&] { printer_->NewPage(); }, message);
+  ExpectPrinterFault([&] { printer_->EndJob(); }, message);
+  EXPECT_EQ(log_->jobsBegun, 0);
+  EXPECT_TRUE(log_->drawn.empty());
+}
+
+TEST_F(ChannelTest, ASecondJobIsRefusedWhileOneIsOpenAndTheFirstGoesOn) {
+  Open();
+  PrinterTextChannel second(*printer_);
+  ExpectPrinterFault([&] { second.OpenJob(); }, "Printing in progress");
+  Line("still printing");
+  channel_->CloseJob();
+  EXPECT_EQ(log_->jobsBegun, 1);
+  EXPECT_EQ(Last().text, "still printing");
+  second.OpenJob();  // free again once the first has ended
+  second.CloseJob();
+  EXPECT_EQ(log_->jobsBegun, 2);
+}
+
+TEST_F(ChannelTest, TheFontOfOneJobIsStillSetAtTheStartOfTheNext) {
+  Open(10);
+  channel_->CloseJob();
+  PrinterTextChannel next(*printer_);
+  next.OpenJob();
+  next.WriteText("x");
+  next.EndLine();
+  next.CloseJob();
+  EXPECT_EQ(Last().fontSize, 10);
+}
+
+TEST_F(ChannelTest, AChannelLeftOpenByAFaultFreesThePrinter) {
+  {
+    PrinterTextChannel abandoned(*printer_);
+    abandoned.OpenJob();
+  }
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_EQ(log_->jobsEnded, 1);
+}
+
+TEST_F(ChannelTest, EventsAreDispatchedAtEachPageHandOff) {
+  MakePrinter({1000, 100});
+  std::vector<std::string> refusals;
+  int handOffs = 0;
+  surface_->onNewPage = [&] {
+    ++handOffs;
+    // Posted now, handled while the page is handed over: a print started then is refused.
+    QTimer::singleShot(0, [&] {
+      PrinterTextChannel intruder(*printer_);
+      try {
+        intruder.OpenJob();
+      } catch (const EPrinter& fault) {
+        refusals.push_back(fault.Message());
+      }
+    });
+  };
+  Open();
+  for (int i = 0; i < 9; ++i) Line(QString::number(i));
+  channel_->CloseJob();
+  EXPECT_EQ(handOffs, 2);
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Printing in progress", "Printing in progress"}));
+  EXPECT_EQ(log_->jobsBegun, 1);
+  EXPECT_EQ(Last().text, "8");
+}
+
+TEST_F(ChannelTest, IoResultStaysClear) {
+  Open();
+  Line("x");
+  EXPECT_EQ(channel_->IoResult(), 0);
+  EXPECT_NO_THROW(CheckIoResult(*channel_));
+}
+
+}  // namespace

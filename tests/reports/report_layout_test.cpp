@@ -1,0 +1,314 @@
+// The two reports' lines, exactly as written to the printer, on a fake printer with fixed
+// metrics (see fake_print_surface.h): size 8 text lines advance 18 and empty lines 24, size 10
+// text lines 22 and empty lines 30.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "fake_print_surface.h"
+#include "reports/amortization_schedule.h"
+#include "reports/loan_values_report.h"
+#include "reports/printer_faults.h"
+#include "reports/schedule_faults.h"
+
+namespace {
+
+class ReportTest : public testing::Test {
+ protected:
+  void MakePrinter(QSize printable) {
+    auto surface = std::make_unique<FakePrintSurface>(log_, printable);
+    printer_ = std::make_unique<Printer>(std::move(surface));
+  }
+  void SetUp() override { MakePrinter({2000, 2000}); }
+
+  std::shared_ptr<PrintLog> log_ = std::make_shared<PrintLog>();
+  std::unique_ptr<Printer> printer_;
+};
+
+std::function<QString()> Title(const QString& title) {
+  return [title] { return title; };
+}
+
+LoanValues Loan(double principal, double interestRate, double term, double termUnitsPerYear,
+                double payment) {
+  LoanValues loan;
+  loan.Principal = principal;
+  loan.InterestRate = interestRate;
+  loan.Term = term;
+  loan.TermUnitsPerYear = termUnitsPerYear;
+  loan.Payment = payment;
+  loan.Balloon = 777;  // never printed in this report
+  return loan;
+}
+
+const QString kLine5 = "              Loan Calculator  v1.2               (c) LoanCalc Team, '26";
+
+// Lines 10 to 16 of the loan values report; lines 1 to 5 are the same for every loan.
+struct ValuesCase {
+  const char* name;
+  LoanValues loan;
+  QString title;
+  std::vector<QString> lines10To16;  ///< the texts of lines 10, 12, 13, 14 and 16
+};
+
+class LoanValuesLines : public ReportTest, public testing::WithParamInterface<ValuesCase> {};
+
+TEST_P(LoanValuesLines, HoldTheExactTexts) {
+  PrintLoanValuesReport(*printer_, GetParam().loan, Title(GetParam().title));
+  const std::vector<QString>& t = GetParam().lines10To16;
+  // Lines 1-4 and 10-16 advance by their text height + 2; 6-9 and 11, 15 by the font height.
+  const std::vector<PrintedLine> expected = {
+      {1, 0, " "},    {1, 18, " "},   {1, 36, " "},   {1, 54, " "},   {1, 72, kLine5},
+      {1, 198, t[0]}, {1, 250, t[1]}, {1, 272, t[2]}, {1, 294, t[3]}, {1, 346, t[4]}};
+  EXPECT_EQ(PrintedLines(*log_), expected);
+  EXPECT_EQ(log_->jobsEnded, 1);
+  EXPECT_EQ(log_->pagesPerJob, std::vector<int>{1});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, LoanValuesLines,
+    testing::Values(ValuesCase{"WorkedValuesInYears",
+                               Loan(1000, 12, 0.5, 1, 172.55),
+                               "Car loan",
+                               {"            Car loan", "        Loan Amount    :$ 1000.00",
+                                "        Interest Rate    :     12.00%",
+                                "        Term             :     0.5 yrs",
+                                "        Payment       :   $172.55"}},
+                    ValuesCase{"Months",
+                               Loan(1000, 12, 6, 12, 172.55),
+                               "x",
+                               {"            x", "        Loan Amount    :$ 1000.00",
+                                "        Interest Rate    :     12.00%",
+                                "        Term             :     6.0 mnths",
+                                "        Payment       :   $172.55"}},
+                    ValuesCase{"WeeksAndValuesWiderThanTheirWidths",
+                               Loan(1234567.5, 8.5, 26, 52.14, 1234.5),
+                               "x",
+                               {"            x", "        Loan Amount    :$1234567.50",
+                                "        Interest Rate    :     8.50%",
+                                "        Term             :    26.0 weeks",
+                                "        Payment       :   $1234.50"}},
+                    // An empty title still makes a line with text: its twelve blanks.
+                    ValuesCase{"EmptyTitle",
+                               Loan(1000, 12, 0.5, 1, 172.55),
+                               "",
+                               {"            ", "        Loan Amount    :$ 1000.00",
+                                "        Interest Rate    :     12.00%",
+                                "        Term             :     0.5 yrs",
+                                "        Payment       :   $172.55"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportTest, LoanValuesUseHelvetica8ThenHelvetica10) {
+  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), Title("t"));
+  std::vector<int> sizes;
+  for (const DrawnText& piece : log_->drawn) sizes.push_back(piece.fontSize);
+  // Lines 1 to 5, then 10, 12, 13, 14 and 16: empty lines draw nothing.
+  EXPECT_EQ(sizes, (std::vector<int>{8, 8, 8, 8, 8, 10, 10, 10, 10, 10}));
+}
+
+TEST_F(ReportTest, AnOverWideTitleWrapsAndMovesTheLaterLinesDown) {
+  MakePrinter({1000, 2000});  // 100 characters of size 10
+  const QString title = QString("Mortgage on the old house by the lake, ").repeated(4);  // 156
+  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), Title(title));
+  const std::vector<PrintedLine> lines = PrintedLines(*log_);
+  ASSERT_EQ(lines.size(), 11u);
+  const QString full = QString(12, u' ') + title;
+  EXPECT_EQ(lines[5], (PrintedLine{1, 198, full.left(100)}));
+  EXPECT_EQ(lines[6], (PrintedLine{1, 220, full.mid(100)}));
+  EXPECT_TRUE(full.left(100).endsWith(" o") && full.mid(100).startsWith("n the"))
+      << "cut in the middle of a word";
+  EXPECT_EQ(lines[7].y, 250 + 22);
+  EXPECT_EQ(lines[10].y, 346 + 22);
+}
+
+TEST_F(ReportTest, LoanValuesTitleIsReadWhenItsLineIsWritten) {
+  int linesBeforeTitle = -1;
+  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), [&] {
+    linesBeforeTitle = static_cast<int>(log_->drawn.size());
+    return QString("t");
+  });
+  EXPECT_EQ(linesBeforeTitle, 5);
+}
+
+// A fault once the job is open closes the job: what was drawn is printed, the printer is free.
+TEST_F(ReportTest, AFaultInALoanValuesReportPrintsWhatWasDrawn) {
+  EXPECT_THROW(PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55),
+                                     []() -> QString { throw EOverflow(); }),
+               EOverflow);
+  EXPECT_EQ(log_->jobsEnded, 1);
+  EXPECT_EQ(log_->drawn.size(), 6u) << "lines 1 to 5 and the twelve blanks before the title";
+  EXPECT_FALSE(printer_->Printing());
+}
+
+TEST_F(ReportTest, AFaultInTheScheduleAfterOpeningPrintsWhatWasDrawn) {
+  LoanValues loan;
+  loan.Principal = 1000;
+  loan.PeriodRate = 0.01;
+  loan.Payment = 172.55;
+  EXPECT_THROW(PrintAmortizationSchedule(*printer_, loan,
+                                         []() -> QString { throw std::runtime_error("t"); }),
+               std::runtime_error);
+  EXPECT_EQ(log_->jobsEnded, 1);
+  EXPECT_FALSE(printer_->Printing());
+}
+
+// Schedule lines from line 5 on, empty lines as "".
+struct ScheduleCase {
+  const char* name;
+  double principal;
+  double payment;
+  double balloon;
+  std::vector<QString> lines;
+};
+
+const QString kHeadings =
+    "          Payment #       Payment Amt.    Interest Amt     Principal Amt    Balance";
+
+QString Row(const char* n, const char* payment, const char* interest, const char* part,
+            const char* balance) {
+  return QString(
+             "          %1                     $%2               $%3               $%4"
+             "           $%5")
+      .arg(n, 4)
+      .arg(payment, 6)
+      .arg(interest, 6)
+      .arg(part, 8)
+      .arg(balance, 8);
+}
+
+// Rebuilds the lines from line 5 on, empty lines included, from the heights in between.
+std::vector<QString> LinesFrom5(const std::vector<PrintedLine>& printed) {
+  std::vector<QString> lines;
+  for (std::size_t i = 4; i < printed.size(); ++i) {
+    if (i > 4) {
+      const int gap = printed[i].y - printed[i - 1].y;
+      EXPECT_EQ((gap - 18) % 24, 0) << "at " << printed[i].text.toStdString();
+      for (int empty = 0; empty < (gap - 18) / 24; ++empty) lines.emplace_back();
+    }
+    lines.push_back(printed[i].text);
+  }
+  return lines;
+}
+
+class ScheduleLines : public ReportTest, public testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(ScheduleLines, HoldTheExactTexts) {
+  const ScheduleCase& c = GetParam();
+  LoanValues loan;
+  loan.Principal = c.principal;
+  loan.PeriodRate = 0.01;
+  loan.Payment = c.payment;
+  loan.Balloon = c.balloon;
+  PrintAmortizationSchedule(*printer_, loan, Title("House"));
+  const std::vector<PrintedLine> printed = PrintedLines(*log_);
+  ASSERT_GE(printed.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(printed[i], (PrintedLine{1, 18 * i, " "}));
+  EXPECT_EQ(LinesFrom5(printed), c.lines);
+  for (const DrawnText& piece : log_->drawn) EXPECT_EQ(piece.fontSize, 8);
+  EXPECT_EQ(log_->jobsEnded, 1);
+}
+
+const QString kTitle5 = "         Amortization Schedule";
+const QString kTitle7 = "        House";
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ScheduleLines,
+    testing::Values(ScheduleCase{"WorkedExample",
+                                 1000,
+                                 172.55,
+                                 0,
+                                 {kTitle5, "", kTitle7, "", kHeadings,
+                                  // The whole first row, blank for blank.
+                                  "             1                     $172.55               $ 10.00"
+                                  "               $  162.55           $  837.45",
+                                  Row("2", "172.55", "8.37", "164.18", "673.27"),
+                                  Row("3", "172.55", "6.73", "165.82", "507.46"),
+                                  Row("4", "172.55", "5.07", "167.48", "339.98"),
+                                  Row("5", "172.55", "3.40", "169.15", "170.83"),
+                                  Row("6", "172.54", "1.71", "170.83", "0.00")}},
+                    ScheduleCase{"BalloonReachedExactly",
+                                 1000,
+                                 175.01,
+                                 500,
+                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $  500.00",
+                                  "", kHeadings, Row("1", "175.01", "10.00", "165.01", "834.99"),
+                                  Row("2", "175.01", "8.35", "166.66", "668.33"),
+                                  Row("3", "175.01", "6.68", "168.33", "500.00")}},
+                    ScheduleCase{"BalloonMissedByThreeCents",
+                                 1000,
+                                 175.00,
+                                 500,
+                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $  500.00",
+                                  "", kHeadings, Row("1", "175.00", "10.00", "165.00", "835.00"),
+                                  Row("2", "175.00", "8.35", "166.65", "668.35"),
+                                  Row("3", "175.00", "6.68", "168.32", "500.03"),
+                                  Row("4", "175.00", "5.00", "170.00", "330.03")}},
+                    ScheduleCase{"SmallBalloonClearedByTheLastPayment",
+                                 1000,
+                                 172.55,
+                                 1,
+                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $    1.00",
+                                  "", kHeadings, Row("1", "172.55", "10.00", "162.55", "837.45"),
+                                  Row("2", "172.55", "8.37", "164.18", "673.27"),
+                                  Row("3", "172.55", "6.73", "165.82", "507.46"),
+                                  Row("4", "172.55", "5.07", "167.48", "339.98"),
+                                  Row("5", "172.55", "3.40", "169.15", "170.83"),
+                                  Row("6", "172.54", "1.71", "170.83", "0.00")}},
+                    // 1000.00 takes seven characters where six are reserved: that row is 109 long.
+                    ScheduleCase{"PaymentWiderThanItsWidth",
+                                 1000,
+                                 1000,
+                                 0,
+                                 {kTitle5, "", kTitle7, "", kHeadings,
+                                  Row("1", "1000.00", "10.00", "990.00", "10.00"),
+                                  Row("2", "10.10", "0.10", "10.00", "0.00")}},
+                    ScheduleCase{
+                        "PrincipalZero", 0, 172.55, 0, {kTitle5, "", kTitle7, "", kHeadings}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportTest, RowLinesAre108CharactersUnlessAValueOverflowsItsWidth) {
+  EXPECT_EQ(Row("6", "172.54", "1.71", "170.83", "0.00").size(), 108);
+  EXPECT_EQ(Row("1", "1000.00", "10.00", "990.00", "10.00").size(), 109);
+  EXPECT_EQ(kHeadings.size(), 83);
+}
+
+TEST_F(ReportTest, ALongScheduleGoesOnAtTheTopOfTheNextPageWithNothingRepeated) {
+  MakePrinter({2000, 400});  // a page ends once a text line ends below y = 400 - 2 * 18
+  LoanValues loan;
+  loan.Principal = 1000;
+  loan.PeriodRate = 0.01;
+  loan.Payment = 30;
+  PrintAmortizationSchedule(*printer_, loan, Title("House"));
+  const std::vector<PrintedLine> lines = PrintedLines(*log_);
+  ASSERT_GT(log_->pagesPerJob.at(0), 1);
+  std::size_t first = 0;
+  while (lines[first].page == 1) ++first;
+  EXPECT_EQ(lines[first].y, 0);
+  EXPECT_TRUE(lines[first - 1].text.startsWith(Row("11", "30.00", "", "", "").left(14)));
+  EXPECT_TRUE(lines[first].text.startsWith(Row("12", "30.00", "", "", "").left(14)));
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].text, kHeadings);
+    EXPECT_NE(lines[i].text, kTitle5);
+  }
+}
+
+TEST_F(ReportTest, PrintingTwiceGivesTheSameLines) {
+  LoanValues loan;
+  loan.Principal = 1000;
+  loan.PeriodRate = 0.01;
+  loan.Payment = 172.55;
+  PrintAmortizationSchedule(*printer_, loan, Title("House"));
+  PrintAmortizationSchedule(*printer_, loan, Title("House"));
+  EXPECT_EQ(PrintedLines(*log_, 1), PrintedLines(*log_, 2));
+}
+
+TEST_F(ReportTest, ARefusedScheduleOpensNoJob) {
+  LoanValues loan;
+  loan.Principal = 1000;
+  loan.PeriodRate = 0.01;
+  loan.Payment = 10;
+  EXPECT_THROW(PrintAmortizationSchedule(*printer_, loan, Title("House")), EScheduleRefused);
+  EXPECT_EQ(log_->jobsBegun, 0);
+}
+
+}  // namespace
