@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "fake_print_surface.h"
+#include "qstring_print.h"
 #include "reports/printer_faults.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
+#include "expected_report_lines.h"
 #include "fake_print_surface.h"
+#include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
@@ -41,7 +43,8 @@ LoanValues Loan(double principal, double interestRate, double term, double termU
   return loan;
 }
 
-const QString kLine5 = "              Loan Calculator  v1.2               (c) LoanCalc Team, '26";
+const QString kLoanValuesLine5 =
+    "              Loan Calculator  v1.2               (c) LoanCalc Team, '26";
 
 // Lines 10 to 16 of the loan values report; lines 1 to 5 are the same for every loan.
 struct ValuesCase {
@@ -58,7 +61,7 @@ TEST_P(LoanValuesLines, HoldTheExactTexts) {
   const std::vector<QString>& t = GetParam().lines10To16;
   // Lines 1-4 and 10-16 advance by their text height + 2; 6-9 and 11, 15 by the font height.
   const std::vector<PrintedLine> expected = {
-      {1, 0, " "},    {1, 18, " "},   {1, 36, " "},   {1, 54, " "},   {1, 72, kLine5},
+      {1, 0, " "},    {1, 18, " "},   {1, 36, " "},   {1, 54, " "},   {1, 72, kLoanValuesLine5},
       {1, 198, t[0]}, {1, 250, t[1]}, {1, 272, t[2]}, {1, 294, t[3]}, {1, 346, t[4]}};
   EXPECT_EQ(PrintedLines(*log_), expected);
   EXPECT_EQ(log_->jobsEnded, 1);
@@ -161,21 +164,6 @@ struct ScheduleCase {
   std::vector<QString> lines;
 };
 
-const QString kHeadings =
-    "          Payment #       Payment Amt.    Interest Amt     Principal Amt    Balance";
-
-QString Row(const char* n, const char* payment, const char* interest, const char* part,
-            const char* balance) {
-  return QString(
-             "          %1                     $%2               $%3               $%4"
-             "           $%5")
-      .arg(n, 4)
-      .arg(payment, 6)
-      .arg(interest, 6)
-      .arg(part, 8)
-      .arg(balance, 8);
-}
-
 // Rebuilds the lines from line 5 on, empty lines included, from the heights in between.
 std::vector<QString> LinesFrom5(const std::vector<PrintedLine>& printed) {
   std::vector<QString> lines;
@@ -208,68 +196,68 @@ TEST_P(ScheduleLines, HoldTheExactTexts) {
   EXPECT_EQ(log_->jobsEnded, 1);
 }
 
-const QString kTitle5 = "         Amortization Schedule";
 const QString kTitle7 = "        House";
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ScheduleLines,
-    testing::Values(ScheduleCase{"WorkedExample",
-                                 1000,
-                                 172.55,
-                                 0,
-                                 {kTitle5, "", kTitle7, "", kHeadings,
-                                  // The whole first row, blank for blank.
-                                  "             1                     $172.55               $ 10.00"
-                                  "               $  162.55           $  837.45",
-                                  Row("2", "172.55", "8.37", "164.18", "673.27"),
-                                  Row("3", "172.55", "6.73", "165.82", "507.46"),
-                                  Row("4", "172.55", "5.07", "167.48", "339.98"),
-                                  Row("5", "172.55", "3.40", "169.15", "170.83"),
-                                  Row("6", "172.54", "1.71", "170.83", "0.00")}},
-                    ScheduleCase{"BalloonReachedExactly",
-                                 1000,
-                                 175.01,
-                                 500,
-                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $  500.00",
-                                  "", kHeadings, Row("1", "175.01", "10.00", "165.01", "834.99"),
-                                  Row("2", "175.01", "8.35", "166.66", "668.33"),
-                                  Row("3", "175.01", "6.68", "168.33", "500.00")}},
-                    ScheduleCase{"BalloonMissedByThreeCents",
-                                 1000,
-                                 175.00,
-                                 500,
-                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $  500.00",
-                                  "", kHeadings, Row("1", "175.00", "10.00", "165.00", "835.00"),
-                                  Row("2", "175.00", "8.35", "166.65", "668.35"),
-                                  Row("3", "175.00", "6.68", "168.32", "500.03"),
-                                  Row("4", "175.00", "5.00", "170.00", "330.03")}},
-                    ScheduleCase{"SmallBalloonClearedByTheLastPayment",
-                                 1000,
-                                 172.55,
-                                 1,
-                                 {kTitle5, "", kTitle7, "", "           Baloon Amount : $    1.00",
-                                  "", kHeadings, Row("1", "172.55", "10.00", "162.55", "837.45"),
-                                  Row("2", "172.55", "8.37", "164.18", "673.27"),
-                                  Row("3", "172.55", "6.73", "165.82", "507.46"),
-                                  Row("4", "172.55", "5.07", "167.48", "339.98"),
-                                  Row("5", "172.55", "3.40", "169.15", "170.83"),
-                                  Row("6", "172.54", "1.71", "170.83", "0.00")}},
-                    // 1000.00 takes seven characters where six are reserved: that row is 109 long.
-                    ScheduleCase{"PaymentWiderThanItsWidth",
-                                 1000,
-                                 1000,
-                                 0,
-                                 {kTitle5, "", kTitle7, "", kHeadings,
-                                  Row("1", "1000.00", "10.00", "990.00", "10.00"),
-                                  Row("2", "10.10", "0.10", "10.00", "0.00")}},
-                    ScheduleCase{
-                        "PrincipalZero", 0, 172.55, 0, {kTitle5, "", kTitle7, "", kHeadings}}),
+    testing::Values(
+        ScheduleCase{"WorkedExample",
+                     1000,
+                     172.55,
+                     0,
+                     {kScheduleTitle, "", kTitle7, "", kColumnHeadings,
+                      // The whole first row, blank for blank.
+                      "             1                     $172.55               $ 10.00"
+                      "               $  162.55           $  837.45",
+                      ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+                      ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+                      ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+                      ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+                      ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+        ScheduleCase{"BalloonReachedExactly",
+                     1000,
+                     175.01,
+                     500,
+                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $  500.00", "",
+                      kColumnHeadings, ScheduleRow("1", "175.01", "10.00", "165.01", "834.99"),
+                      ScheduleRow("2", "175.01", "8.35", "166.66", "668.33"),
+                      ScheduleRow("3", "175.01", "6.68", "168.33", "500.00")}},
+        ScheduleCase{"BalloonMissedByThreeCents",
+                     1000,
+                     175.00,
+                     500,
+                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $  500.00", "",
+                      kColumnHeadings, ScheduleRow("1", "175.00", "10.00", "165.00", "835.00"),
+                      ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
+                      ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
+                      ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
+        ScheduleCase{"SmallBalloonClearedByTheLastPayment",
+                     1000,
+                     172.55,
+                     1,
+                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $    1.00", "",
+                      kColumnHeadings, ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+                      ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+                      ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+                      ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+                      ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+                      ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+        // 1000.00 takes seven characters where six are reserved: that row is 109 long.
+        ScheduleCase{"PaymentWiderThanItsWidth",
+                     1000,
+                     1000,
+                     0,
+                     {kScheduleTitle, "", kTitle7, "", kColumnHeadings,
+                      ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00"),
+                      ScheduleRow("2", "10.10", "0.10", "10.00", "0.00")}},
+        ScheduleCase{
+            "PrincipalZero", 0, 172.55, 0, {kScheduleTitle, "", kTitle7, "", kColumnHeadings}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, RowLinesAre108CharactersUnlessAValueOverflowsItsWidth) {
-  EXPECT_EQ(Row("6", "172.54", "1.71", "170.83", "0.00").size(), 108);
-  EXPECT_EQ(Row("1", "1000.00", "10.00", "990.00", "10.00").size(), 109);
-  EXPECT_EQ(kHeadings.size(), 83);
+  EXPECT_EQ(ScheduleRow("6", "172.54", "1.71", "170.83", "0.00").size(), 108);
+  EXPECT_EQ(ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00").size(), 109);
+  EXPECT_EQ(kColumnHeadings.size(), 83);
 }
 
 TEST_F(ReportTest, ALongScheduleGoesOnAtTheTopOfTheNextPageWithNothingRepeated) {
@@ -284,11 +272,11 @@ TEST_F(ReportTest, ALongScheduleGoesOnAtTheTopOfTheNextPageWithNothingRepeated) 
   std::size_t first = 0;
   while (lines[first].page == 1) ++first;
   EXPECT_EQ(lines[first].y, 0);
-  EXPECT_TRUE(lines[first - 1].text.startsWith(Row("11", "30.00", "", "", "").left(14)));
-  EXPECT_TRUE(lines[first].text.startsWith(Row("12", "30.00", "", "", "").left(14)));
+  EXPECT_TRUE(lines[first - 1].text.startsWith(ScheduleRow("11", "30.00", "", "", "").left(14)));
+  EXPECT_TRUE(lines[first].text.startsWith(ScheduleRow("12", "30.00", "", "", "").left(14)));
   for (std::size_t i = first; i < lines.size(); ++i) {
-    EXPECT_NE(lines[i].text, kHeadings);
-    EXPECT_NE(lines[i].text, kTitle5);
+    EXPECT_NE(lines[i].text, kColumnHeadings);
+    EXPECT_NE(lines[i].text, kScheduleTitle);
   }
 }
 

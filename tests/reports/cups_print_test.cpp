@@ -1,0 +1,340 @@
+// Both reports printed for real: through Qt to the private CUPS queue that scripts/cups-private
+// starts around this binary, and read back from the PDF the queue writes. pdftotext keeps no
+// runs of blanks, so every word's left edge is compared with where the printed text puts it.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+#include "expected_report_lines.h"
+#include "pdf_lines.h"
+#include "qstring_print.h"
+#include "private_cups.h"
+#include "reports/amortization_schedule.h"
+#include "reports/loan_values_report.h"
+#include "reports/printer_faults.h"
+
+namespace {
+
+// pdftotext's word boxes follow the fractional advances that Qt draws with: a word lies within
+// 0.01 point of where the text before it ends. A blank is more than 2 points wide.
+constexpr double kWordTolerance = 0.01;
+// A line's top lies within the rounding of the font's ascent (under a pixel, 0.06 point) of
+// where it was drawn.
+constexpr double kTopTolerance = 0.04;
+
+LoanValues Loan(double principal, double interestRate, double term, double termUnitsPerYear,
+                double payment) {
+  LoanValues loan;
+  loan.Principal = principal;
+  loan.InterestRate = interestRate;
+  loan.Term = term;
+  loan.TermUnitsPerYear = termUnitsPerYear;
+  loan.Payment = payment;
+  return loan;
+}
+
+LoanValues ScheduleLoan(double principal, double periodRate, double payment, double balloon) {
+  LoanValues loan;
+  loan.Principal = principal;
+  loan.PeriodRate = periodRate;
+  loan.Payment = payment;
+  loan.Balloon = balloon;
+  return loan;
+}
+
+std::function<QString()> Title(const QString& title) {
+  return [title] { return title; };
+}
+
+class CupsPrintTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    ASSERT_FALSE(info.isNull()) << "run under scripts/cups-private";
+    // A printer like the program's, used only to measure: it never begins a job.
+    measure_ = new QPrinter(info, QPrinter::HighResolution);
+    measure_->setPageSize(info.defaultPageSize());
+  }
+  static void TearDownTestSuite() {
+    delete measure_;
+    measure_ = nullptr;
+  }
+  void SetUp() override { ForgetCupsOutput(); }
+
+  static QFont Font(int size) {
+    QFont font("Helvetica");
+    font.setPixelSize(static_cast<int>(std::lround(size * measure_->logicalDpiY() / 72.0)));
+    return font;
+  }
+  static double Points(double pixels) { return pixels * 72 / measure_->logicalDpiY(); }
+  static QRectF Printable() { return measure_->pageLayout().paintRect(QPageLayout::Point); }
+  /// The height of a text line and of the font, in device pixels.
+  static int TextHeight(int size) {
+    return QFontMetrics(Font(size), measure_).size(Qt::TextSingleLine, "x").height();
+  }
+  static int FontHeight(int size) {
+    const QFontMetrics metrics(Font(size), measure_);
+    return metrics.ascent() + metrics.descent();
+  }
+
+  /// Checks that pdf shows printed, drawn in one piece at the left edge: the same words, each
+  /// where the text before it ends.
+  static void ExpectLine(const PdfLine& pdf, const QString& printed, int size) {
+    SCOPED_TRACE("line \"" + printed.toStdString() + "\"");
+    const QFontMetricsF metrics(Font(size), measure_);
+    std::vector<std::pair<qsizetype, QString>> words;
+    for (qsizetype i = 0; i < printed.size();) {
+      if (printed[i] == u' ') {
+        ++i;
+        continue;
+      }
+      qsizetype end = printed.indexOf(u' ', i);
+      if (end < 0) end = printed.size();
+      words.emplace_back(i, printed.mid(i, end - i));
+      i = end;
+    }
+    ASSERT_EQ(pdf.words.size(), words.size()) << pdf.Text().toStdString();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      EXPECT_EQ(pdf.words[w].text, words[w].second);
+      const double x =
+          Printable().left() + Points(metrics.horizontalAdvance(printed.left(words[w].first)));
+      EXPECT_NEAR(pdf.words[w].xMin, x, kWordTolerance) << words[w].second.toStdString();
+    }
+  }
+
+  static std::vector<PdfLine> PrintedPdf() {
+    EXPECT_TRUE(WaitForPrintedOutput()) << "no output from the private queue";
+    return ReadPdfLines(CupsOutput());
+  }
+
+  static QPrinter* measure_;
+};
+
+QPrinter* CupsPrintTest::measure_ = nullptr;
+
+// The loan values report: lines 5, 10, 12, 13, 14 and 16 (the others hold blanks or nothing).
+struct ValuesCase {
+  const char* name;
+  LoanValues loan;
+  QString title;
+  QString line12, line13, line14, line16;
+};
+
+class LoanValuesOnPaper : public CupsPrintTest, public testing::WithParamInterface<ValuesCase> {};
+
+TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
+  const ValuesCase& c = GetParam();
+  Printer printer;
+  PrintLoanValuesReport(printer, c.loan, Title(c.title));
+  const std::vector<PdfLine> lines = PrintedPdf();
+  const bool titled = !c.title.isEmpty();
+  ASSERT_EQ(lines.size(), titled ? 6u : 5u);
+
+  ExpectLine(lines[0], kLoanValuesLine5, 8);
+  std::size_t next = 1;
+  if (titled) ExpectLine(lines[next++], QString(12, u' ') + c.title, 10);
+  ExpectLine(lines[next++], c.line12, 10);
+  ExpectLine(lines[next++], c.line13, 10);
+  ExpectLine(lines[next++], c.line14, 10);
+  ExpectLine(lines[next++], c.line16, 10);
+
+  const int h8 = TextHeight(8), c8 = FontHeight(8), h10 = TextHeight(10), c10 = FontHeight(10);
+  const int line10 = 5 * (h8 + 2) + 2 * c8 + 2 * c10;
+  // Line 10 is a line with text even when the title is empty: it advances by h10 + 2.
+  const int line12 = line10 + (h10 + 2) + c10;
+  EXPECT_NEAR(lines[0].top, Printable().top() + Points(4 * (h8 + 2)), kTopTolerance);
+  if (titled) {
+    EXPECT_NEAR(lines[1].top, Printable().top() + Points(line10), kTopTolerance);
+  }
+  EXPECT_NEAR(lines[titled ? 2 : 1].top, Printable().top() + Points(line12), kTopTolerance);
+  EXPECT_NEAR(lines.back().top, Printable().top() + Points(line12 + 3 * (h10 + 2) + c10),
+              kTopTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cups, LoanValuesOnPaper,
+    testing::Values(
+        ValuesCase{"WorkedValuesInYears", Loan(1000, 12, 0.5, 1, 172.55), "Car loan",
+                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
+                   "        Term             :     0.5 yrs", "        Payment       :   $172.55"},
+        ValuesCase{"Months", Loan(1000, 12, 6, 12, 172.55), "Car loan",
+                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
+                   "        Term             :     6.0 mnths", "        Payment       :   $172.55"},
+        ValuesCase{
+            "WeeksAndValuesWiderThanTheirWidths", Loan(1234567.5, 8.5, 26, 52.14, 1234.5), "Boat",
+            "        Loan Amount    :$1234567.50", "        Interest Rate    :     8.50%",
+            "        Term             :    26.0 weeks", "        Payment       :   $1234.50"},
+        ValuesCase{"EmptyTitle", Loan(1000, 12, 0.5, 1, 172.55), "",
+                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
+                   "        Term             :     0.5 yrs", "        Payment       :   $172.55"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The schedule: the lines from line 5 on that hold words.
+struct ScheduleCase {
+  const char* name;
+  LoanValues loan;
+  std::vector<QString> lines;
+};
+
+class ScheduleOnPaper : public CupsPrintTest, public testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(ScheduleOnPaper, Lines) {
+  Printer printer;
+  PrintAmortizationSchedule(printer, GetParam().loan, Title("House"));
+  const std::vector<PdfLine> lines = PrintedPdf();
+  ASSERT_EQ(lines.size(), GetParam().lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ExpectLine(lines[i], GetParam().lines[i], 8);
+}
+
+const QString kTitleLine = "        House";
+const QString kBalloon500 = "           Baloon Amount : $  500.00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cups, ScheduleOnPaper,
+    testing::Values(ScheduleCase{"WorkedExample",
+                                 ScheduleLoan(1000, 0.01, 172.55, 0),
+                                 {kScheduleTitle, kTitleLine, kColumnHeadings,
+                                  ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+                                  ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+                                  ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+                                  ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+                                  ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+                                  ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+                    ScheduleCase{"BalloonReachedExactly",
+                                 ScheduleLoan(1000, 0.01, 175.01, 500),
+                                 {kScheduleTitle, kTitleLine, kBalloon500, kColumnHeadings,
+                                  ScheduleRow("1", "175.01", "10.00", "165.01", "834.99"),
+                                  ScheduleRow("2", "175.01", "8.35", "166.66", "668.33"),
+                                  ScheduleRow("3", "175.01", "6.68", "168.33", "500.00")}},
+                    ScheduleCase{"BalloonMissedByThreeCents",
+                                 ScheduleLoan(1000, 0.01, 175.00, 500),
+                                 {kScheduleTitle, kTitleLine, kBalloon500, kColumnHeadings,
+                                  ScheduleRow("1", "175.00", "10.00", "165.00", "835.00"),
+                                  ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
+                                  ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
+                                  ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
+                    ScheduleCase{
+                        "SmallBalloon",
+                        ScheduleLoan(1000, 0.01, 172.55, 1),
+                        {kScheduleTitle, kTitleLine, "           Baloon Amount : $    1.00",
+                         kColumnHeadings, ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+                         ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+                         ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+                         ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+                         ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+                         ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+                    ScheduleCase{"PaymentWiderThanItsWidth",
+                                 ScheduleLoan(1000, 0.01, 1000, 0),
+                                 {kScheduleTitle, kTitleLine, kColumnHeadings,
+                                  ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00"),
+                                  ScheduleRow("2", "10.10", "0.10", "10.00", "0.00")}},
+                    ScheduleCase{"PrincipalZero",
+                                 ScheduleLoan(0, 0.01, 172.55, 0),
+                                 {kScheduleTitle, kTitleLine, kColumnHeadings}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
+  Printer printer;
+  PrintAmortizationSchedule(printer, ScheduleLoan(100000, 0.005, 600, 0), Title("House"));
+  const std::vector<PdfLine> lines = PrintedPdf();
+  ASSERT_GT(lines.back().page, 2);
+  ASSERT_EQ(lines[2].Text(), QString(kColumnHeadings).simplified());
+  const double firstLineTop = lines[0].top - Points(4 * (TextHeight(8) + 2));
+  int number = 0;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i) + ": " + lines[i].Text().toStdString());
+    ASSERT_FALSE(lines[i].words.empty());
+    EXPECT_EQ(lines[i].words[0].text.toInt(), ++number) << "rows follow on without a gap";
+    if (lines[i].page != lines[i - 1].page) {
+      EXPECT_NEAR(lines[i].top, firstLineTop, kTopTolerance) << "a new page begins at its top";
+    }
+  }
+  EXPECT_EQ(lines.back().words.back().text, "0.00");
+}
+
+TEST_F(CupsPrintTest, PrintingTwiceGivesTheSamePdfText) {
+  Printer printer;
+  const LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
+  PrintAmortizationSchedule(printer, loan, Title("House"));
+  const std::vector<PdfLine> first = PrintedPdf();
+  ForgetCupsOutput();
+  PrintAmortizationSchedule(printer, loan, Title("House"));
+  const std::vector<PdfLine> second = PrintedPdf();
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].Text(), second[i].Text());
+    EXPECT_EQ(first[i].top, second[i].top);
+  }
+}
+
+TEST_F(CupsPrintTest, TheLoanValuesAfterTheScheduleShowTheSamePayment) {
+  Printer printer;
+  LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
+  loan.InterestRate = 12;
+  loan.Term = 0.5;
+  loan.TermUnitsPerYear = 1;
+  PrintAmortizationSchedule(printer, loan, Title("House"));
+  ASSERT_TRUE(WaitForPrintedOutput());
+  ForgetCupsOutput();
+  PrintLoanValuesReport(printer, loan, Title("House"));
+  ExpectLine(PrintedPdf().back(), "        Payment       :   $172.55", 10);
+}
+
+TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
+  Printer printer;
+  std::vector<std::string> refusals;
+  // Handled at the first page hand-off, as a button press in the window would be.
+  QTimer::singleShot(0, [&] {
+    try {
+      PrintLoanValuesReport(printer, Loan(1, 1, 1, 1, 1), Title("intruder"));
+    } catch (const EPrinter& fault) {
+      refusals.push_back(fault.Message());
+    }
+  });
+  PrintAmortizationSchedule(printer, ScheduleLoan(100000, 0.005, 600, 0), Title("House"));
+  EXPECT_EQ(refusals, std::vector<std::string>{"Printing in progress"});
+  const std::vector<PdfLine> lines = PrintedPdf();
+  EXPECT_EQ(lines[1].Text(), "House");
+  EXPECT_EQ(lines.back().words.back().text, "0.00");
+  EXPECT_FALSE(printer.Printing());
+}
+
+// Under "cups-private run --no-printer" and "--no-scheduler".
+TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
+  Printer printer;
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    try {
+      PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("t"));
+      ADD_FAILURE() << "printed without a default printer";
+    } catch (const EPrinter& fault) {
+      EXPECT_EQ(fault.Message(), "There is no default printer currently selected");
+    }
+    try {
+      PrintAmortizationSchedule(printer, ScheduleLoan(1000, 0.01, 172.55, 0), Title("t"));
+      ADD_FAILURE() << "printed without a default printer";
+    } catch (const EPrinter& fault) {
+      EXPECT_EQ(fault.Message(), "There is no default printer currently selected");
+    }
+    EXPECT_FALSE(printer.Printing());
+  }
+}
+
+// Under "cups-private run --no-printer" only: a printer installed later is found.
+TEST(NoDefaultPrinter, APrinterAddedLaterIsFoundAtTheNextPress) {
+  Printer printer;
+  EXPECT_THROW(PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("t")),
+               EPrinter);
+  AddPrivatePrinter();
+  PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("Found"));
+  ASSERT_TRUE(WaitForPrintedOutput());
+  EXPECT_EQ(ReadPdfLines(CupsOutput()).at(1).Text(), "Found");
+}
+
+}  // namespace
