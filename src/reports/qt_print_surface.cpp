@@ -53,8 +53,10 @@ int QtPrintSurface::TextWidth(const QString& text) {
   return painter_.fontMetrics().horizontalAdvance(text);
 }
 
-int QtPrintSurface::TextHeight(const QString& text) {
-  return painter_.fontMetrics().size(Qt::TextSingleLine, text).height();
+int QtPrintSurface::TextHeight(const QString&) {
+  // Qt measures one line of text as high as its font, whatever the characters (what
+  // QFontMetrics::size gives for a single line), so the text need not be laid out again.
+  return painter_.fontMetrics().height();
 }
 
 int QtPrintSurface::FontHeight() {

@@ -1,0 +1,115 @@
+// A century of weekly payments printed on the private CUPS queue (scripts/cups-private): the
+// time from the button press, that is the call of the report, until the PDF is on disk, and the
+// program's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <chrono>
+
+#include "numtext/fp_mode.h"
+#include "reports/amortization_schedule.h"
+
+namespace {
+
+QString Output() {
+  return qEnvironmentVariable("LOANCALC_CUPS_OUTPUT");
+}
+
+bool SchedulerIdle() {
+  QProcess lpstat;
+  lpstat.start("lpstat", {"-o"});
+  lpstat.waitForFinished(10000);
+  return lpstat.exitCode() == 0 && lpstat.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool WaitForOutput() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 120000) {
+    const QFileInfo output(Output());
+    if (output.exists() && output.size() > 0 && SchedulerIdle()) return true;
+    QThread::msleep(5);
+  }
+  return false;
+}
+
+int PdfPages(const QString& path) {
+  QProcess pdfinfo;
+  pdfinfo.start("pdfinfo", {path});
+  pdfinfo.waitForFinished(30000);
+  for (const QByteArray& line : pdfinfo.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  }
+  return 0;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// 100000 at 6% a year over 100 years, 52.14 weekly payments a year: 5,220 rows.
+LoanValues CenturyOfWeeks() {
+  LoanValues loan;
+  loan.Principal = 100000;
+  loan.InterestRate = 6;
+  loan.PaymentsPerYear = kWeekly;
+  loan.PeriodRate = 6.0 / 100 / kWeekly;
+  loan.Payment = 115.36;
+  return loan;
+}
+
+void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
+  if (Output().isEmpty()) {
+    state.SkipWithError("run under scripts/cups-private");
+    return;
+  }
+  Printer printer;
+  const LoanValues loan = CenturyOfWeeks();
+  const double rows = static_cast<double>(ScheduleRows(loan).size());
+  int pages = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    QFile::remove(Output());
+    const auto start = std::chrono::steady_clock::now();
+    PrintAmortizationSchedule(printer, loan, [] { return QString("A century of weeks"); });
+    if (!WaitForOutput()) {
+      state.SkipWithError("no PDF from the private queue");
+      return;
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    state.PauseTiming();
+    pages = PdfPages(Output());
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = rows;
+  state.counters["pages"] = pages;
+  // Against the wall time to the PDF on disk; the library's rate counters divide by CPU time.
+  state.counters["pages_per_s"] = pages * static_cast<double>(state.iterations()) / seconds;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_CenturyOfWeeklyPayments)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  SetFloatingPointMode();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
