@@ -1,0 +1,215 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "loan/loan_values.h"
+#include "reports/amortization_schedule.h"
+#include "reports/loan_values_report.h"
+#include "ui/show_fault.h"
+
+namespace {
+
+// Eats the mouse press that is on its way to a control, and the release that ends it. A click
+// whose commit failed stops there: the user sees the fault first and clicks again if the action
+// is still wanted. Under a real pointer the release happens while the fault box is up and never
+// reaches the control, so letting the press through would leave a button held down.
+class ClickSwallower final : public QObject {
+ public:
+  explicit ClickSwallower(QWidget* control) : QObject(control) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (!pressEaten_) {
+          pressEaten_ = true;
+          return true;
+        }
+        // The release was lost under the fault box; this is a new click, and it acts.
+        Finish(watched);
+        return false;
+      case QEvent::MouseButtonRelease:
+        Finish(watched);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void Finish(QObject* watched) {
+    watched->removeEventFilter(this);
+    deleteLater();
+  }
+
+  bool pressEaten_ = false;
+};
+
+const QColor kLime(0, 255, 0);
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  ApplyLayout();
+  BindEvents();
+  Dispatch(&TForm1::FormCreate, this);
+  // The first focus counts as coming from the keyboard: the "0" is selected, ready to be typed
+  // over.
+  PrincipalEdit->setFocus(Qt::TabFocusReason);
+  PrincipalEdit->selectAll();
+}
+
+TForm1::~TForm1() {
+  // The boxes lose the focus while the window is taken down; nothing may commit then.
+  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, PaymentEdit, BalloonEdit}) {
+    box->removeEventFilter(this);
+  }
+}
+
+void TForm1::SetFieldText(LoanField field, const std::string& text) {
+  FieldEdit(field)->setText(QString::fromStdString(text));
+}
+
+void TForm1::SetFieldColor(LoanField field, FieldColor colour) {
+  QLineEdit* box = FieldEdit(field);
+  QPalette boxPalette = box->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    boxPalette.setColor(group, QPalette::Base,
+                        colour == clLime ? kLime : palette().color(group, QPalette::Base));
+  }
+  box->setPalette(boxPalette);
+  box->repaint();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Qt reports a focus-out also when the window loses its activation (another window, the fault
+    // box, minimizing, closing) or a popup menu opens. Only a move by Tab, Shift+Tab or a click to
+    // another control of this window leaves the box; the focus has already moved on by now.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::MouseFocusReason;
+    QWidget* next = QApplication::focusWidget();
+    if (byUser && next && next != watched && next->window() == this) {
+      Handler commit = &TForm1::BalloonEditChange;
+      if (watched == PrincipalEdit) commit = &TForm1::PrincipalEditChange;
+      if (watched == TermEdit) commit = &TForm1::TermEditChange;
+      if (watched == InterestEdit) commit = &TForm1::InterestEditChange;
+      if (watched == PaymentEdit) commit = &TForm1::PaymentEditChange;
+      if (!Dispatch(commit, watched) && reason == Qt::MouseFocusReason) new ClickSwallower(next);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::BindEvents() {
+  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, PaymentEdit, BalloonEdit}) {
+    box->installEventFilter(this);
+  }
+  BindSelect(YearRadioButton, &TForm1::YearRadioButtonClick);
+  BindSelect(WeeksRadioButton, &TForm1::WeeksRadioButtonClick);
+  BindSelect(MonthsRadioButton, &TForm1::MonthsRadioButtonClick);
+  BindSelect(MnthPayRadioButton1, &TForm1::MnthPayRadioButton1Click);
+  BindSelect(YrpayRadioButton1, &TForm1::YrpayRadioButton1Click);
+  BindSelect(WkPayRadioButton1, &TForm1::WkPayRadioButton1Click);
+  BindClick(OKButton, &TForm1::OKButtonClick);
+  BindClick(PrintLoanButton1, &TForm1::PrintLoanButton1Click);
+  BindClick(PrintAmortButton1, &TForm1::PrintAmortButton1Click);
+}
+
+void TForm1::BindClick(QPushButton* button, Handler handler) {
+  connect(button, &QPushButton::clicked, this, [=, this] { Dispatch(handler, button); });
+}
+
+void TForm1::BindSelect(QRadioButton* button, Handler handler) {
+  // Only a button that becomes selected acts, by a click or by the arrow keys; a click on the
+  // selected button and the unselecting of the one before run nothing.
+  connect(button, &QRadioButton::toggled, this, [=, this](bool selected) {
+    if (selected) Dispatch(handler, button);
+  });
+}
+
+bool TForm1::Dispatch(Handler handler, QObject* sender) {
+  return RunHandler([=, this] { (this->*handler)(sender); });
+}
+
+QLineEdit* TForm1::FieldEdit(LoanField field) const {
+  switch (field) {
+    case lfPrincipal:
+      return PrincipalEdit;
+    case lfTerm:
+      return TermEdit;
+    case lfInterest:
+      return InterestEdit;
+    case lfPayment:
+      return PaymentEdit;
+    case lfBalloon:
+      break;
+  }
+  return BalloonEdit;
+}
+
+void TForm1::FormCreate(QObject*) {
+  engine_.ResetLoan();
+}
+
+void TForm1::PrincipalEditChange(QObject*) {
+  engine_.CommitFieldText(lfPrincipal, PrincipalEdit->text().toStdString());
+}
+
+void TForm1::TermEditChange(QObject*) {
+  engine_.CommitFieldText(lfTerm, TermEdit->text().toStdString());
+}
+
+void TForm1::InterestEditChange(QObject*) {
+  engine_.CommitFieldText(lfInterest, InterestEdit->text().toStdString());
+}
+
+void TForm1::PaymentEditChange(QObject*) {
+  engine_.CommitFieldText(lfPayment, PaymentEdit->text().toStdString());
+}
+
+void TForm1::BalloonEditChange(QObject*) {
+  engine_.CommitFieldText(lfBalloon, BalloonEdit->text().toStdString());
+}
+
+void TForm1::YearRadioButtonClick(QObject*) {
+  engine_.SetTermUnit(kYearly);
+}
+void TForm1::WeeksRadioButtonClick(QObject*) {
+  engine_.SetTermUnit(kWeekly);
+}
+void TForm1::MonthsRadioButtonClick(QObject*) {
+  engine_.SetTermUnit(kMonthly);
+}
+void TForm1::MnthPayRadioButton1Click(QObject*) {
+  engine_.SetPaymentFrequency(kMonthly);
+}
+void TForm1::YrpayRadioButton1Click(QObject*) {
+  engine_.SetPaymentFrequency(kYearly);
+}
+void TForm1::WkPayRadioButton1Click(QObject*) {
+  engine_.SetPaymentFrequency(kWeekly);
+}
+void TForm1::OKButtonClick(QObject*) {
+  engine_.Recalculate();
+}
+void TForm1::PrintLoanButton1Click(QObject*) {
+  PrintLoanValues();
+}
+
+void TForm1::PrintAmortButton1Click(QObject*) {
+  PrintAmortizationSchedule(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
+}
+
+void TForm1::PrintLoanValues() {
+  PrintLoanValuesReport(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
+}
