@@ -13,8 +13,8 @@
 
 #include "expected_report_lines.h"
 #include "pdf_lines.h"
-#include "qstring_print.h"
 #include "private_cups.h"
+#include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
@@ -331,7 +331,7 @@ TEST(NoDefaultPrinter, APrinterAddedLaterIsFoundAtTheNextPress) {
   Printer printer;
   EXPECT_THROW(PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("t")),
                EPrinter);
-  AddPrivatePrinter();
+  ASSERT_TRUE(AddPrivatePrinter());
   PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("Found"));
   ASSERT_TRUE(WaitForPrintedOutput());
   EXPECT_EQ(ReadPdfLines(CupsOutput()).at(1).Text(), "Found");

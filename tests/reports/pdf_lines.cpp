@@ -1,7 +1,5 @@
 #include "pdf_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -19,8 +17,8 @@ QByteArray BoundingBoxLayout(const QString& path) {
   QProcess pdftotext;
   pdftotext.start("pdftotext", {"-bbox-layout", path, "-"});
   if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
-    ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": "
-                  << pdftotext.readAllStandardError().toStdString();
+    qWarning("pdftotext failed on %s: %s", qPrintable(path),
+             pdftotext.readAllStandardError().constData());
     return {};
   }
   return pdftotext.readAllStandardOutput();

@@ -22,7 +22,7 @@ struct PdfLine {
 };
 
 /// Reads the text layer of a PDF (pdftotext -bbox-layout) and groups its words into lines by
-/// page and height, top to bottom.
+/// page and height, top to bottom. Nothing when pdftotext fails.
 std::vector<PdfLine> ReadPdfLines(const QString& path);
 
 /// The number of pages of a PDF as pdftotext sees them.

@@ -1,7 +1,5 @@
 #include "private_cups.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,8 +35,7 @@ bool WaitForPrintedOutput() {
   return false;
 }
 
-void AddPrivatePrinter() {
-  const int status = QProcess::execute(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
-                                       {"add-printer", qEnvironmentVariable("LOANCALC_CUPS_DIR")});
-  ASSERT_EQ(status, 0);
+bool AddPrivatePrinter() {
+  return QProcess::execute(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
+                           {"add-printer", qEnvironmentVariable("LOANCALC_CUPS_DIR")}) == 0;
 }

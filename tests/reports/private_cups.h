@@ -13,5 +13,5 @@ void ForgetCupsOutput();
 /// Waits until the scheduler has no job left and the output file exists; false after 60 s.
 bool WaitForPrintedOutput();
 
-/// Adds the file queue to a scheduler started without one, as its default.
-void AddPrivatePrinter();
+/// Adds the file queue to a scheduler started without one, as its default; false on failure.
+bool AddPrivatePrinter();
