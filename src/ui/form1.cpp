@@ -104,7 +104,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (watched == TermEdit) commit = &TForm1::TermEditChange;
       if (watched == InterestEdit) commit = &TForm1::InterestEditChange;
       if (watched == PaymentEdit) commit = &TForm1::PaymentEditChange;
-      if (!Dispatch(commit, watched) && reason == Qt::MouseFocusReason) new ClickSwallower(next);
+      if (!Dispatch(commit, watched)) {
+        if (reason == Qt::MouseFocusReason) {
+          new ClickSwallower(next);
+        } else if (auto* box = qobject_cast<QLineEdit*>(next)) {
+          // The fault box can take the focus-in that selects a box's text when Tab enters it.
+          box->selectAll();
+        }
+      }
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -500,8 +500,8 @@ class Form1Test : public Form1Fixture {
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(Focus(), QStringLiteral("TermEdit"));
     QVERIFY(!FaultFlagged());
+    QCOMPARE(Box("TermEdit")->selectedText(), QStringLiteral("0"));
     // The window takes input again.
-    QTest::keyClick(Box("TermEdit"), Qt::Key_A, Qt::ControlModifier);
     TypeAndTab({"1", "", "12"});
     QCOMPARE(Focus(), QStringLiteral("PaymentEdit"));
   }
