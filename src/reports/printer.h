@@ -45,7 +45,7 @@ class Printer {
 
   std::unique_ptr<PrintSurface> surface_;
   bool printing_ = false;
-  // Until a report sets its own, the font is the one a fresh printer canvas has.
+  // The font until a report sets its own; every report sets it right after opening its job.
   int fontSize_ = 10;
   QString fontName_ = QStringLiteral("Helvetica");
 };
