@@ -217,6 +217,9 @@ void TForm1::PrintAmortButton1Click(QObject*) {
   PrintAmortizationSchedule(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
 }
 
+// The reports print from a copy of the loan values, so the window goes on handling the events
+// that the printer lets through at page ends; a print button pressed then is refused by the
+// printer ("Printing in progress") and shown like any fault.
 void TForm1::PrintLoanValues() {
   PrintLoanValuesReport(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
 }

@@ -158,7 +158,8 @@ class GroupRadioButton final : public QRadioButton {
 
 // The radio buttons that share a parent form a group with exactly one selected. The group is
 // made explicit because Qt 6.4 gathers auto-exclusive buttons from all the parent's descendants,
-// which would join Panel2's buttons to the window's, also for the arrow keys.
+// which would join Panel2's buttons to the window's. The arrow keys work Qt's way: they move
+// the focus to the neighbouring button of the group and select it, which runs its action.
 QButtonGroup* MakeGroup(QWidget* parent) {
   auto* group = new QButtonGroup(parent);
   group->setExclusive(true);
