@@ -44,27 +44,30 @@ double NextTrialRate(double rate) {
   return static_cast<double>(rate + kTrialRateStep);
 }
 
-// Kept out of line so that every caller rounds the trial payment to double the same way.
-[[gnu::noinline]] double TrialPayment(double rate, const TrialLoan& loan) {
-  return TrialPaymentIn<PlainArithmetic>(rate, loan.periodCount, loan.amortizedPrincipal,
-                                         loan.balloon);
+// Kept out of every caller, and the result pinned in memory as a double, so that no call site
+// can keep the trial payment in extended precision: the stepped and the bisecting search must
+// see the very same trial payment for the same rate.
+[[gnu::noipa]] double TrialPayment(double rate, const TrialLoan& loan) {
+  double trialPayment = TrialPaymentIn<PlainArithmetic>(rate, loan.periodCount,
+                                                        loan.amortizedPrincipal, loan.balloon);
+  PinOrder(trialPayment);
+  return trialPayment;
 }
 
 bool StopsSearch(double trialPayment, const TrialLoan& loan) {
   return StopsSearchIn<PlainArithmetic>(trialPayment, loan.payment);
 }
 
-void SteppedInterestSearch(LoanValues& record) {
+void SteppedInterestSearch(LoanValues& record, std::int64_t trialBound) {
   const TrialLoan loan{record.PeriodCount, record.AmortizedPrincipal, record.Balloon,
                        record.Payment};
   double rate = kFirstTrialRate;
   double tested = rate;
   std::int64_t trial = 1;
   ClearFaultFlags();
-  while (trial <= kInterestSearchTrialBound) {
+  while (trial <= trialBound) {
     const double blockRate = rate;
-    const std::int64_t blockEnd =
-        std::min(trial + kTrialsPerFlagTest, kInterestSearchTrialBound + 1);
+    const std::int64_t blockEnd = std::min(trial + kTrialsPerFlagTest, trialBound + 1);
     const std::int64_t blockStart = trial;
     bool stops = false;
     for (; trial < blockEnd && !stops; ++trial) {

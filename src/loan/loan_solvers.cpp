@@ -36,4 +36,4 @@ void SolveTerm(LoanValues& loan) {
   loan.PeriodCount = (Extended(0.0L) - a / b).ToDouble();
 }
 
-void SolveInterestRate(LoanValues& loan) { SteppedInterestSearch(loan); }
+void SolveInterestRate(LoanValues& loan) { BisectingInterestSearch(loan); }

@@ -22,7 +22,9 @@ struct SearchCase {
   std::int64_t trials;
   double periodRate;
 };
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InterestSearchTest : public testing::TestWithParam<SearchCase> {};
 
@@ -42,6 +44,17 @@ TEST_P(InterestSearchTest, StopsAtTheFirstPassingTrial) {
   EXPECT_BITS(loan.BalloonInterest, 4.0);
 }
 
+TEST_P(InterestSearchTest, SteppedSearchStopsAtTheSameTrial) {
+  const SearchCase& c = GetParam();
+  LoanValues loan;
+  loan.PeriodCount = c.periodCount;
+  loan.AmortizedPrincipal = c.amortized;
+  loan.Balloon = c.balloon;
+  loan.Payment = c.payment;
+  SteppedInterestSearch(loan);
+  EXPECT_BITS(loan.PeriodRate, c.periodRate);
+}
+
 const SearchCase kSearchCases[] = {
     {"WithinToleranceFromBelow", 12, 1000, 0, 88.85, 900, 0.00998999999999976},
     {"FirstTrialAlreadyAbove", 12, 1000, 0, 83.5, 1, 0.001},
@@ -49,6 +62,7 @@ const SearchCase kSearchCases[] = {
     {"SixPercentMonthlyAccumulatesRounding", 360, 100000, 0, 599.55, 401, 0.004999999999999963},
     {"SmallLoanStopsEarly", 12, 10, 0, 0.89, 750, 0.00848999999999982},
     {"BelowTheInterestFreePayment", 12, 1000, 0, 1, 1, 0.001},
+    {"BalloonInterestAloneJustWithinTolerance", 12, 0, 1000, 50, 4900, 0.049990000000004628},
 };
 INSTANTIATE_TEST_SUITE_P(Table, InterestSearchTest, testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -92,6 +106,16 @@ TEST(InterestSearch, GivesUpAtTheBoundWhenNoRateCanReachThePayment) {
   } catch (const EInterestNotFound& fault) {
     EXPECT_STREQ(fault.what(), "No interest rate was found for these values");
   }
+  EXPECT_BITS(loan.PeriodRate, RateOfTrial(kInterestSearchTrialBound));
+}
+
+TEST(InterestSearch, GivesUpAtTheBoundWhenEveryTrialPaymentFallsShort) {
+  // The trial payment at 100 per period is about 100000: a payment of 1e9 is never reached.
+  LoanValues loan;
+  loan.PeriodCount = 12;
+  loan.AmortizedPrincipal = 1000;
+  loan.Payment = 1e9;
+  EXPECT_THROW(SolveInterestRate(loan), EInterestNotFound);
   EXPECT_BITS(loan.PeriodRate, RateOfTrial(kInterestSearchTrialBound));
 }
 

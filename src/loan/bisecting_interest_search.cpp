@@ -1,0 +1,104 @@
+#include "loan/interest_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "loan/loan_solvers.h"
+#include "loan/trial_rate_table.h"
+#include "numtext/fp_mode.h"
+
+namespace {
+
+// The domain. For a positive count the annuity factor rate / (1 - (1 + rate)^-count) grows with
+// the rate: its relative growth per unit of rate is at least 1/r - 1/((1 + r) ln(1 + r)), 0.0078
+// at the rate of the last trial (about 100 per period), so each step of 0.00001 raises the exact
+// trial payment by at least 7.8e-8 of itself; the balloon's interest grows faster still. The
+// trial payment before its last rounding (which cannot reverse an order) is off by about 2^-53
+// of itself from the discount complement's rounding to double, plus about 1.1e-19 /
+// (count ln(1 + rate)) from the cancellation in 1 - (1 + rate)^-count: at most 1.1e-13, at a
+// count of a thousandth and the first rate. Measured against quad precision over the whole rate
+// range, the error is at most 2.5e-14 and the growth per step at least 7.86e-8, and growth
+// never falls below 1.1e8 times the error of the two trials it separates: successive trial
+// payments cannot fall. The first falls appear at counts near 1e-12, where the cancellation
+// error outgrows the step.
+constexpr double kLeastPeriodCount = 1e-3;
+
+// Trial payments stay below about 2.2e4 times the amortized principal plus 100 times the balloon
+// (rates up to 100, counts from a thousandth), far inside the double range for values up to this.
+constexpr double kLargestValue = 1e300;
+
+// Trials just below the first stopping one that are evaluated too: a trial payment that fell
+// back would show there, where the stopping test is decided by the smallest differences.
+constexpr std::int64_t kTrialsConfirmedBelow = 4;
+
+bool Stops(std::int64_t trial, const TrialLoan& loan) {
+  return StopsSearch(TrialPayment(TrialRate(trial), loan), loan);
+}
+
+constexpr std::int64_t kNoTrialStops = 0;
+constexpr std::int64_t kTrialPaymentFell = -1;
+
+// The first trial up to trialBound that stops the search; kNoTrialStops when none does, and
+// kTrialPaymentFell when a trial below the first stopping one stops it too. A trial payment
+// that stops the search is either above the payment, or within the tolerance below it, where
+// the distance only shrinks as the trial payment grows; so when trial payments never fall, the
+// trials that stop the search are all those from the first one on, and bisection finds it.
+std::int64_t FirstStoppingTrial(const TrialLoan& loan, std::int64_t trialBound) {
+  if (Stops(1, loan)) return 1;
+  // Gallop: trials 2, 3, 5, 9, 17, ... until one stops the search, then bisect below it.
+  std::int64_t running = 1;
+  std::int64_t stopping = 0;
+  for (std::int64_t stride = 1; stopping == 0; stride *= 2) {
+    if (running == trialBound) return kNoTrialStops;
+    const std::int64_t trial = std::min(running + stride, trialBound);
+    if (Stops(trial, loan)) {
+      stopping = trial;
+    } else {
+      running = trial;
+    }
+  }
+  while (stopping - running > 1) {
+    const std::int64_t middle = running + (stopping - running) / 2;
+    if (Stops(middle, loan)) {
+      stopping = middle;
+    } else {
+      running = middle;
+    }
+  }
+  for (std::int64_t trial = std::max<std::int64_t>(1, running - kTrialsConfirmedBelow);
+       trial < running; ++trial) {
+    if (Stops(trial, loan)) return kTrialPaymentFell;
+  }
+  return stopping;
+}
+
+}  // namespace
+
+bool BisectionApplies(const TrialLoan& loan) {
+  const auto within = [](double value, double least) {
+    return value >= least && value <= kLargestValue;
+  };
+  return within(loan.periodCount, kLeastPeriodCount) && within(loan.amortizedPrincipal, 0.0) &&
+         within(loan.balloon, 0.0) && std::isfinite(loan.payment);
+}
+
+void BisectingInterestSearch(LoanValues& record, std::int64_t trialBound) {
+  const TrialLoan loan{record.PeriodCount, record.AmortizedPrincipal, record.Balloon,
+                       record.Payment};
+  if (!BisectionApplies(loan) || trialBound < 1 || trialBound > kInterestSearchTrialBound) {
+    SteppedInterestSearch(record, trialBound);
+    return;
+  }
+  ClearFaultFlags();
+  const std::int64_t trial = FirstStoppingTrial(loan, trialBound);
+  // Neither can happen in the domain; should it, the stepped search still gives the answer.
+  if (trial == kTrialPaymentFell || FaultFlagged()) {
+    SteppedInterestSearch(record, trialBound);
+    return;
+  }
+  if (trial == kNoTrialStops) {
+    record.PeriodRate = TrialRate(trialBound);
+    throw EInterestNotFound();
+  }
+  record.PeriodRate = TrialRate(trial);
+}
