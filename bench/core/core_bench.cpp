@@ -4,6 +4,7 @@
 
 #include "loan/interest_search.h"
 #include "loan/loan_solvers.h"
+#include "loan/trial_rate_table.h"
 #include "numtext/number_text.h"
 
 namespace {
@@ -14,31 +15,55 @@ struct SearchCase {
   double payment;
 };
 
-// The interest searches that take 401, 900 and 99876 trials.
+// The interest searches that take 401, 900, 99876 and ten million trials. The last pays exactly
+// the trial payment of the ten-millionth rate, about 100 per period; a step below it the trial
+// payment is 10 lower, so no earlier trial comes within the tolerance.
 SearchCase CaseFor(std::int64_t trials) {
   switch (trials) {
     case 401:
       return {360, 100000, 599.55};
     case 900:
       return {12, 1000, 88.85};
-    default:
+    case 99876:
       return {12, 1000, 1000};
+    default:
+      return {12, 1e6, TrialPayment(TrialRate(trials), TrialLoan{12, 1e6, 0, 0})};
   }
 }
 
-void BM_SteppedInterestSearch(benchmark::State& state) {
+template <typename Search>
+void RunSearch(benchmark::State& state, Search search) {
   const SearchCase c = CaseFor(state.range(0));
   for (auto _ : state) {
     LoanValues loan;
     loan.PeriodCount = c.periodCount;
     loan.AmortizedPrincipal = c.amortized;
     loan.Payment = c.payment;
-    SolveInterestRate(loan);
+    search(loan);
     benchmark::DoNotOptimize(loan.PeriodRate);
   }
   state.counters["trials"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_SteppedInterestSearch)->Arg(401)->Arg(900)->Arg(99876)->Unit(benchmark::kMicrosecond);
+
+void BM_SteppedInterestSearch(benchmark::State& state) {
+  RunSearch(state, [](LoanValues& loan) { SteppedInterestSearch(loan); });
+}
+BENCHMARK(BM_SteppedInterestSearch)
+    ->Arg(401)
+    ->Arg(900)
+    ->Arg(99876)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BisectingInterestSearch(benchmark::State& state) {
+  RunSearch(state, [](LoanValues& loan) { BisectingInterestSearch(loan); });
+}
+BENCHMARK(BM_BisectingInterestSearch)
+    ->Arg(401)
+    ->Arg(900)
+    ->Arg(99876)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor: the same number of trials with nothing but one logarithm and one exponential each.
 void BM_LogExpFloor(benchmark::State& state) {
