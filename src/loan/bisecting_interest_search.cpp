@@ -45,7 +45,7 @@ constexpr std::int64_t kTrialPaymentFell = -1;
 // trials that stop the search are all those from the first one on, and bisection finds it.
 std::int64_t FirstStoppingTrial(const TrialLoan& loan, std::int64_t trialBound) {
   if (Stops(1, loan)) return 1;
-  // Gallop: trials 2, 3, 5, 9, 17, ... until one stops the search, then bisect below it.
+  // Gallop: trials 2, 4, 8, 16, ... until one stops the search, then bisect below it.
   std::int64_t running = 1;
   std::int64_t stopping = 0;
   for (std::int64_t stride = 1; stopping == 0; stride *= 2) {
