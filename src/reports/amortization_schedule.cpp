@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "numtext/number_text.h"
-#include "reports/printer_text_channel.h"
+#include "reports/report_job.h"
 #include "reports/schedule_faults.h"
 
 namespace {
@@ -15,16 +15,6 @@ constexpr std::string_view kColumnHeadings =
     "          Payment #       Payment Amt.    Interest Amt"
     "     Principal Amt    Balance";
 static_assert(kTitle.size() == 30 && kBalloonLabel.size() == 28 && kColumnHeadings.size() == 83);
-
-QString Text(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void Line(PrinterTextChannel& channel, const QString& text) {
-  channel.WriteText(text);
-  channel.EndLine();
-  CheckIoResult(channel);
-}
 
 }  // namespace
 
@@ -65,31 +55,20 @@ QString AmortizationRowText(const AmortizationRow& row) {
 void PrintAmortizationSchedule(Printer& printer, LoanValues loan,
                                const std::function<QString()>& loanTitle) {
   const std::vector<AmortizationRow> rows = ScheduleRows(loan);
-  PrinterTextChannel channel(printer);
-  channel.OpenJob();
-  CheckIoResult(channel);
-  try {
+  PrintReportJob(printer, [&](PrinterTextChannel& channel) {
     channel.SetFont(8, QStringLiteral("Helvetica"));
-    for (int line = 1; line <= 4; ++line) Line(channel, QStringLiteral(" "));
-    Line(channel, Text(kTitle));
-    Line(channel, QString());
+    for (int line = 1; line <= 4; ++line) WriteLine(channel, {QStringLiteral(" ")});
+    WriteLine(channel, {ReportText(kTitle)});
+    WriteLine(channel);
     channel.WriteText(QString(8, u' '));
-    Line(channel, loanTitle());
-    Line(channel, QString());
+    WriteLine(channel, {loanTitle()});
+    WriteLine(channel);
     if (loan.Balloon > 0) {
-      Line(channel, Text(kBalloonLabel) + QString::fromStdString(FormatFixed(loan.Balloon, 8, 2)));
-      Line(channel, QString());
+      WriteLine(channel, {ReportText(kBalloonLabel) +
+                          QString::fromStdString(FormatFixed(loan.Balloon, 8, 2))});
+      WriteLine(channel);
     }
-    Line(channel, Text(kColumnHeadings));
-    for (const AmortizationRow& row : rows) Line(channel, AmortizationRowText(row));
-  } catch (...) {
-    // As in the loan values report: what has been drawn is printed, the printer is free again.
-    try {
-      channel.CloseJob();
-    } catch (...) {  // NOLINT: the first fault is the one the user is told about
-    }
-    throw;
-  }
-  channel.CloseJob();
-  CheckIoResult(channel);
+    WriteLine(channel, {ReportText(kColumnHeadings)});
+    for (const AmortizationRow& row : rows) WriteLine(channel, {AmortizationRowText(row)});
+  });
 }

@@ -6,17 +6,9 @@
 #include "numtext/faults.h"
 #include "reports/amortization_schedule.h"
 #include "reports/schedule_faults.h"
+#include "test_loans.h"
 
 namespace {
-
-LoanValues Loan(double principal, double periodRate, double payment, double balloon) {
-  LoanValues loan;
-  loan.Principal = principal;
-  loan.PeriodRate = periodRate;
-  loan.Payment = payment;
-  loan.Balloon = balloon;
-  return loan;
-}
 
 void ExpectRow(const AmortizationRow& actual, const AmortizationRow& expected) {
   EXPECT_BITS(actual.number, expected.number);
@@ -34,6 +26,9 @@ struct RowsCase {
   LoanValues loan;
   std::vector<AmortizationRow> rows;
 };
+void PrintTo(const RowsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScheduleRowsExact : public testing::TestWithParam<RowsCase> {};
 
@@ -51,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 172.55 a month on 1000 at 1%: the sixth payment is lowered to what clears the balance.
         RowsCase{"WorkedExample",
-                 Loan(1000, 0.01, 172.55, 0),
+                 ScheduleLoan(1000, 0.01, 172.55, 0),
                  {{0x1.0000000000000p+0, 0x1.f400000000000p+9, 0x1.4000000000000p+3,
                    0x1.591999999999ap+7, 0x1.451999999999ap+7, 0x1.a2b999999999ap+9},
                   {0x1.0000000000000p+1, 0x1.a2b999999999ap+9, 0x1.0bfbe76c8b43ap+3,
@@ -66,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0x1.59147496056b8p+7, 0x1.55a9cc2502d4ep+7, 0x0.0p+0}}},
         // The third row closes at 500.03, more than a cent above the balloon: a fourth follows.
         RowsCase{"BalloonWithPaymentShort",
-                 Loan(1000, 0.01, 175.00, 500),
+                 ScheduleLoan(1000, 0.01, 175.00, 500),
                  {{0x1.0000000000000p+0, 0x1.f400000000000p+9, 0x1.4000000000000p+3,
                    0x1.5e00000000000p+7, 0x1.4a00000000000p+7, 0x1.a180000000000p+9},
                   {0x1.0000000000000p+1, 0x1.a180000000000p+9, 0x1.0b33333333333p+3,
@@ -76,33 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x1.0000000000000p+2, 0x1.f4089374bc6a8p+8, 0x1.40057d1782d38p+2,
                    0x1.5e00000000000p+7, 0x1.53ffd41743e96p+7, 0x1.4a08a9691a75dp+8}}},
         RowsCase{"PaymentAboveBalance",
-                 Loan(1000, 0.01, 1000, 0),
+                 ScheduleLoan(1000, 0.01, 1000, 0),
                  {{0x1.0000000000000p+0, 0x1.f400000000000p+9, 0x1.4000000000000p+3,
                    0x1.f400000000000p+9, 0x1.ef00000000000p+9, 0x1.4000000000000p+3},
                   {0x1.0000000000000p+1, 0x1.4000000000000p+3, 0x1.999999999999ap-4,
                    0x1.4333333333333p+3, 0x1.4000000000000p+3, 0x0.0p+0}}},
         // A balance of exactly the double 0.01 lies above the extended 0.01: one more row.
         RowsCase{"ClosingAtDoubleCent",
-                 Loan(0.02, 0, 0.01, 0),
+                 ScheduleLoan(0.02, 0, 0.01, 0),
                  {{0x1.0000000000000p+0, 0x1.47ae147ae147bp-6, 0x0.0p+0, 0x1.47ae147ae147bp-7,
                    0x1.47ae147ae147bp-7, 0x1.47ae147ae147bp-7},
                   {0x1.0000000000000p+1, 0x1.47ae147ae147bp-7, 0x0.0p+0, 0x1.47ae147ae147bp-7,
                    0x1.47ae147ae147bp-7, 0x0.0p+0}}},
-        RowsCase{"PrincipalZero", Loan(0, 0.01, 172.55, 0), {}},
-        RowsCase{"PrincipalAtBalloonPlusCent", Loan(500.01, 0.01, 172.55, 500), {}}),
+        RowsCase{"PrincipalZero", ScheduleLoan(0, 0.01, 172.55, 0), {}},
+        RowsCase{"PrincipalAtBalloonPlusCent", ScheduleLoan(500.01, 0.01, 172.55, 500), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rows, EachStepIsRoundedFromExtendedPrecision) {
   // 2500 at 0.25% a month paid by 107.45: row 21 is the first whose steps, done in double
   // alone, would round differently.
-  const std::vector<AmortizationRow> rows = ScheduleRows(Loan(2500, 3.0 / 100 / 12, 107.45, 0));
+  const std::vector<AmortizationRow> rows =
+      ScheduleRows(ScheduleLoan(2500, 3.0 / 100 / 12, 107.45, 0));
   ASSERT_EQ(rows.size(), 25u);
   ExpectRow(rows[20], {0x1.5000000000000p+4, 0x1.ab33839fb0272p+8, 0x1.1168a628c2a86p+0,
                        0x1.adccccccccccdp+6, 0x1.a9872a3429c23p+6, 0x1.40d1b912a5b69p+8});
 }
 
 TEST(Rows, IteratorStopsAndStaysStoppedAtTheEnd) {
-  AmortizationRows rows(Loan(1000, 0.01, 1000, 0));
+  AmortizationRows rows(ScheduleLoan(1000, 0.01, 1000, 0));
   EXPECT_TRUE(rows.Next());
   EXPECT_TRUE(rows.Next());
   EXPECT_FALSE(rows.Next());
@@ -116,6 +112,9 @@ struct RefusedCase {
   LoanValues loan;
   std::string message;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::string kNeverEnds =
     "The payment does not cover the interest, so the balance never comes down and the schedule "
@@ -136,20 +135,21 @@ TEST_P(RefusedSchedule, IsRefusedInPlainWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RefusedSchedule,
-    testing::Values(RefusedCase{"PaymentEqualToTheInterest", Loan(1000, 0.01, 10, 0), kNeverEnds},
-                    RefusedCase{"PaymentBelowTheInterest", Loan(1000, 0.01, 9.99, 0), kNeverEnds},
-                    RefusedCase{"NoPayment", Loan(1000, 0.01, 0, 0), kNeverEnds},
-                    RefusedCase{"NegativePayment", Loan(1000, 0, -5, 0), kNeverEnds},
-                    // Billions of rows: the balance falls by about 1e-12 a month at first.
-                    RefusedCase{"PaymentAHairAboveTheInterest", Loan(1000, 1e-9, 1e-6 + 1e-12, 0),
-                                kTooLong},
-                    // Negative interest pulls the balance towards 200, never below it.
-                    RefusedCase{"BalanceSettlingAboveTheEnd", Loan(1000, -0.5, -100, 0), kTooLong}),
+    testing::Values(
+        RefusedCase{"PaymentEqualToTheInterest", ScheduleLoan(1000, 0.01, 10, 0), kNeverEnds},
+        RefusedCase{"PaymentBelowTheInterest", ScheduleLoan(1000, 0.01, 9.99, 0), kNeverEnds},
+        RefusedCase{"NoPayment", ScheduleLoan(1000, 0.01, 0, 0), kNeverEnds},
+        RefusedCase{"NegativePayment", ScheduleLoan(1000, 0, -5, 0), kNeverEnds},
+        // Billions of rows: the balance falls by about 1e-12 a month at first.
+        RefusedCase{"PaymentAHairAboveTheInterest", ScheduleLoan(1000, 1e-9, 1e-6 + 1e-12, 0),
+                    kTooLong},
+        // Negative interest pulls the balance towards 200, never below it.
+        RefusedCase{"BalanceSettlingAboveTheEnd", ScheduleLoan(1000, -0.5, -100, 0), kTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rows, TheBoundLiesAboveACenturyOfWeeklyPayments) {
   // 100000 over 100 years at 6%, 52.14 payments a year: the payment the engine solves.
-  LoanValues loan = Loan(100000, 6.0 / 100 / 52.14, 0, 0);
+  LoanValues loan = ScheduleLoan(100000, 6.0 / 100 / 52.14, 0, 0);
   loan.Payment = 115.36;
   const std::vector<AmortizationRow> rows = ScheduleRows(loan);
   EXPECT_GT(rows.size(), 5000u);
@@ -159,7 +159,7 @@ TEST(Rows, TheBoundLiesAboveACenturyOfWeeklyPayments) {
 }
 
 TEST(Rows, AnOverflowInTheRowsIsTheProgramsFault) {
-  EXPECT_THROW(ScheduleRows(Loan(1e308, 10, 1e308, 0)), EOverflow);
+  EXPECT_THROW(ScheduleRows(ScheduleLoan(1e308, 10, 1e308, 0)), EOverflow);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
+#include "test_loans.h"
 
 namespace {
 
@@ -27,26 +28,6 @@ constexpr double kWordTolerance = 0.01;
 // A line's top lies within the rounding of the font's ascent (under a pixel, 0.06 point) of
 // where it was drawn.
 constexpr double kTopTolerance = 0.04;
-
-LoanValues Loan(double principal, double interestRate, double term, double termUnitsPerYear,
-                double payment) {
-  LoanValues loan;
-  loan.Principal = principal;
-  loan.InterestRate = interestRate;
-  loan.Term = term;
-  loan.TermUnitsPerYear = termUnitsPerYear;
-  loan.Payment = payment;
-  return loan;
-}
-
-LoanValues ScheduleLoan(double principal, double periodRate, double payment, double balloon) {
-  LoanValues loan;
-  loan.Principal = principal;
-  loan.PeriodRate = periodRate;
-  loan.Payment = payment;
-  loan.Balloon = balloon;
-  return loan;
-}
 
 std::function<QString()> Title(const QString& title) {
   return [title] { return title; };
@@ -125,6 +106,9 @@ struct ValuesCase {
   QString title;
   QString line12, line13, line14, line16;
 };
+void PrintTo(const ValuesCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LoanValuesOnPaper : public CupsPrintTest, public testing::WithParamInterface<ValuesCase> {};
 
@@ -160,17 +144,17 @@ TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
 INSTANTIATE_TEST_SUITE_P(
     Cups, LoanValuesOnPaper,
     testing::Values(
-        ValuesCase{"WorkedValuesInYears", Loan(1000, 12, 0.5, 1, 172.55), "Car loan",
+        ValuesCase{"WorkedValuesInYears", ValuesLoan(1000, 12, 0.5, 1, 172.55), "Car loan",
                    "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
                    "        Term             :     0.5 yrs", "        Payment       :   $172.55"},
-        ValuesCase{"Months", Loan(1000, 12, 6, 12, 172.55), "Car loan",
+        ValuesCase{"Months", ValuesLoan(1000, 12, 6, 12, 172.55), "Car loan",
                    "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
                    "        Term             :     6.0 mnths", "        Payment       :   $172.55"},
         ValuesCase{
-            "WeeksAndValuesWiderThanTheirWidths", Loan(1234567.5, 8.5, 26, 52.14, 1234.5), "Boat",
-            "        Loan Amount    :$1234567.50", "        Interest Rate    :     8.50%",
+            "WeeksAndValuesWiderThanTheirWidths", ValuesLoan(1234567.5, 8.5, 26, 52.14, 1234.5),
+            "Boat", "        Loan Amount    :$1234567.50", "        Interest Rate    :     8.50%",
             "        Term             :    26.0 weeks", "        Payment       :   $1234.50"},
-        ValuesCase{"EmptyTitle", Loan(1000, 12, 0.5, 1, 172.55), "",
+        ValuesCase{"EmptyTitle", ValuesLoan(1000, 12, 0.5, 1, 172.55), "",
                    "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
                    "        Term             :     0.5 yrs", "        Payment       :   $172.55"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -181,6 +165,9 @@ struct ScheduleCase {
   LoanValues loan;
   std::vector<QString> lines;
 };
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScheduleOnPaper : public CupsPrintTest, public testing::WithParamInterface<ScheduleCase> {};
 
@@ -292,7 +279,7 @@ TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
   // Handled at the first page hand-off, as a button press in the window would be.
   QTimer::singleShot(0, [&] {
     try {
-      PrintLoanValuesReport(printer, Loan(1, 1, 1, 1, 1), Title("intruder"));
+      PrintLoanValuesReport(printer, ValuesLoan(1, 1, 1, 1, 1), Title("intruder"));
     } catch (const EPrinter& fault) {
       refusals.push_back(fault.Message());
     }
@@ -311,7 +298,7 @@ TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
   for (int press = 1; press <= 2; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
     try {
-      PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("t"));
+      PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t"));
       ADD_FAILURE() << "printed without a default printer";
     } catch (const EPrinter& fault) {
       EXPECT_EQ(fault.Message(), "There is no default printer currently selected");
@@ -329,10 +316,10 @@ TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
 // Under "cups-private run --no-printer" only: a printer installed later is found.
 TEST(NoDefaultPrinter, APrinterAddedLaterIsFoundAtTheNextPress) {
   Printer printer;
-  EXPECT_THROW(PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("t")),
+  EXPECT_THROW(PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t")),
                EPrinter);
   ASSERT_TRUE(AddPrivatePrinter());
-  PrintLoanValuesReport(printer, Loan(1000, 12, 0.5, 1, 172.55), Title("Found"));
+  PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Found"));
   ASSERT_TRUE(WaitForPrintedOutput());
   EXPECT_EQ(ReadPdfLines(CupsOutput()).at(1).Text(), "Found");
 }

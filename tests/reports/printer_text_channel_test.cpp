@@ -46,6 +46,9 @@ struct AdvanceCase {
   std::vector<QString> lines;  ///< "@10" switches to size 10 between lines
   int expectedY;               ///< where the line after them begins
 };
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineAdvance : public ChannelTest, public testing::WithParamInterface<AdvanceCase> {};
 
@@ -116,6 +119,9 @@ struct BreakCase {
   int expectedPage;  ///< of the text line written after them
   int expectedY;
 };
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PageBreak : public ChannelTest, public testing::WithParamInterface<BreakCase> {};
 
@@ -162,6 +168,9 @@ struct TabCase {
   int expectedX;
   int expectedY;
 };
+void PrintTo(const TabCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TabStop : public ChannelTest, public testing::WithParamInterface<TabCase> {};
 
@@ -199,6 +208,9 @@ struct ControlCase {
   QString text;
   std::vector<PrintedLine> expected;
 };
+void PrintTo(const ControlCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ControlCharacters : public ChannelTest, public testing::WithParamInterface<ControlCase> {};
 

@@ -12,6 +12,7 @@
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
 #include "reports/schedule_faults.h"
+#include "test_loans.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ std::function<QString()> Title(const QString& title) {
   return [title] { return title; };
 }
 
-LoanValues Loan(double principal, double interestRate, double term, double termUnitsPerYear,
-                double payment) {
-  LoanValues loan;
-  loan.Principal = principal;
-  loan.InterestRate = interestRate;
-  loan.Term = term;
-  loan.TermUnitsPerYear = termUnitsPerYear;
-  loan.Payment = payment;
-  loan.Balloon = 777;  // never printed in this report
-  return loan;
-}
-
 const QString kLoanValuesLine5 =
     "              Loan Calculator  v1.2               (c) LoanCalc Team, '26";
 
@@ -53,6 +42,9 @@ struct ValuesCase {
   QString title;
   std::vector<QString> lines10To16;  ///< the texts of lines 10, 12, 13, 14 and 16
 };
+void PrintTo(const ValuesCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LoanValuesLines : public ReportTest, public testing::WithParamInterface<ValuesCase> {};
 
@@ -71,21 +63,21 @@ TEST_P(LoanValuesLines, HoldTheExactTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Report, LoanValuesLines,
     testing::Values(ValuesCase{"WorkedValuesInYears",
-                               Loan(1000, 12, 0.5, 1, 172.55),
+                               ValuesLoan(1000, 12, 0.5, 1, 172.55),
                                "Car loan",
                                {"            Car loan", "        Loan Amount    :$ 1000.00",
                                 "        Interest Rate    :     12.00%",
                                 "        Term             :     0.5 yrs",
                                 "        Payment       :   $172.55"}},
                     ValuesCase{"Months",
-                               Loan(1000, 12, 6, 12, 172.55),
+                               ValuesLoan(1000, 12, 6, 12, 172.55),
                                "x",
                                {"            x", "        Loan Amount    :$ 1000.00",
                                 "        Interest Rate    :     12.00%",
                                 "        Term             :     6.0 mnths",
                                 "        Payment       :   $172.55"}},
                     ValuesCase{"WeeksAndValuesWiderThanTheirWidths",
-                               Loan(1234567.5, 8.5, 26, 52.14, 1234.5),
+                               ValuesLoan(1234567.5, 8.5, 26, 52.14, 1234.5),
                                "x",
                                {"            x", "        Loan Amount    :$1234567.50",
                                 "        Interest Rate    :     8.50%",
@@ -93,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "        Payment       :   $1234.50"}},
                     // An empty title still makes a line with text: its twelve blanks.
                     ValuesCase{"EmptyTitle",
-                               Loan(1000, 12, 0.5, 1, 172.55),
+                               ValuesLoan(1000, 12, 0.5, 1, 172.55),
                                "",
                                {"            ", "        Loan Amount    :$ 1000.00",
                                 "        Interest Rate    :     12.00%",
@@ -102,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, LoanValuesUseHelvetica8ThenHelvetica10) {
-  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), Title("t"));
+  PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t"));
   std::vector<int> sizes;
   for (const DrawnText& piece : log_->drawn) sizes.push_back(piece.fontSize);
   // Lines 1 to 5, then 10, 12, 13, 14 and 16: empty lines draw nothing.
@@ -112,7 +104,7 @@ TEST_F(ReportTest, LoanValuesUseHelvetica8ThenHelvetica10) {
 TEST_F(ReportTest, AnOverWideTitleWrapsAndMovesTheLaterLinesDown) {
   MakePrinter({1000, 2000});  // 100 characters of size 10
   const QString title = QString("Mortgage on the old house by the lake, ").repeated(4);  // 156
-  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), Title(title));
+  PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
   const std::vector<PrintedLine> lines = PrintedLines(*log_);
   ASSERT_EQ(lines.size(), 11u);
   const QString full = QString(12, u' ') + title;
@@ -126,7 +118,7 @@ TEST_F(ReportTest, AnOverWideTitleWrapsAndMovesTheLaterLinesDown) {
 
 TEST_F(ReportTest, LoanValuesTitleIsReadWhenItsLineIsWritten) {
   int linesBeforeTitle = -1;
-  PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55), [&] {
+  PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), [&] {
     linesBeforeTitle = static_cast<int>(log_->drawn.size());
     return QString("t");
   });
@@ -135,7 +127,7 @@ TEST_F(ReportTest, LoanValuesTitleIsReadWhenItsLineIsWritten) {
 
 // A fault once the job is open closes the job: what was drawn is printed, the printer is free.
 TEST_F(ReportTest, AFaultInALoanValuesReportPrintsWhatWasDrawn) {
-  EXPECT_THROW(PrintLoanValuesReport(*printer_, Loan(1000, 12, 0.5, 1, 172.55),
+  EXPECT_THROW(PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55),
                                      []() -> QString { throw EOverflow(); }),
                EOverflow);
   EXPECT_EQ(log_->jobsEnded, 1);
@@ -163,6 +155,9 @@ struct ScheduleCase {
   double balloon;
   std::vector<QString> lines;
 };
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Rebuilds the lines from line 5 on, empty lines included, from the heights in between.
 std::vector<QString> LinesFrom5(const std::vector<PrintedLine>& printed) {
