@@ -26,15 +26,20 @@ void PrintTo(const SearchCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class InterestSearchTest : public testing::TestWithParam<SearchCase> {};
-
-TEST_P(InterestSearchTest, StopsAtTheFirstPassingTrial) {
-  const SearchCase& c = GetParam();
+LoanValues SearchLoan(const SearchCase& c) {
   LoanValues loan;
   loan.PeriodCount = c.periodCount;
   loan.AmortizedPrincipal = c.amortized;
   loan.Balloon = c.balloon;
   loan.Payment = c.payment;
+  return loan;
+}
+
+class InterestSearchTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(InterestSearchTest, StopsAtTheFirstPassingTrial) {
+  const SearchCase& c = GetParam();
+  LoanValues loan = SearchLoan(c);
   loan.AmortizingPayment = 3;
   loan.BalloonInterest = 4;
   SolveInterestRate(loan);
@@ -46,11 +51,7 @@ TEST_P(InterestSearchTest, StopsAtTheFirstPassingTrial) {
 
 TEST_P(InterestSearchTest, SteppedSearchStopsAtTheSameTrial) {
   const SearchCase& c = GetParam();
-  LoanValues loan;
-  loan.PeriodCount = c.periodCount;
-  loan.AmortizedPrincipal = c.amortized;
-  loan.Balloon = c.balloon;
-  loan.Payment = c.payment;
+  LoanValues loan = SearchLoan(c);
   SteppedInterestSearch(loan);
   EXPECT_BITS(loan.PeriodRate, c.periodRate);
 }

@@ -160,71 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The schedule: the lines from line 5 on that hold words.
-struct ScheduleCase {
-  const char* name;
-  LoanValues loan;
-  std::vector<QString> lines;
-};
-void PrintTo(const ScheduleCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
-class ScheduleOnPaper : public CupsPrintTest, public testing::WithParamInterface<ScheduleCase> {};
+class ScheduleOnPaper : public CupsPrintTest,
+                        public testing::WithParamInterface<ExpectedSchedule> {};
 
 TEST_P(ScheduleOnPaper, Lines) {
   Printer printer;
   PrintAmortizationSchedule(printer, GetParam().loan, Title("House"));
   const std::vector<PdfLine> lines = PrintedPdf();
-  ASSERT_EQ(lines.size(), GetParam().lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) ExpectLine(lines[i], GetParam().lines[i], 8);
+  std::vector<QString> expected;
+  for (const QString& line : GetParam().lines) {
+    if (!line.isEmpty()) expected.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ExpectLine(lines[i], expected[i], 8);
 }
 
-const QString kTitleLine = "        House";
-const QString kBalloon500 = "           Baloon Amount : $  500.00";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cups, ScheduleOnPaper,
-    testing::Values(ScheduleCase{"WorkedExample",
-                                 ScheduleLoan(1000, 0.01, 172.55, 0),
-                                 {kScheduleTitle, kTitleLine, kColumnHeadings,
-                                  ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
-                                  ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-                                  ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-                                  ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-                                  ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-                                  ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
-                    ScheduleCase{"BalloonReachedExactly",
-                                 ScheduleLoan(1000, 0.01, 175.01, 500),
-                                 {kScheduleTitle, kTitleLine, kBalloon500, kColumnHeadings,
-                                  ScheduleRow("1", "175.01", "10.00", "165.01", "834.99"),
-                                  ScheduleRow("2", "175.01", "8.35", "166.66", "668.33"),
-                                  ScheduleRow("3", "175.01", "6.68", "168.33", "500.00")}},
-                    ScheduleCase{"BalloonMissedByThreeCents",
-                                 ScheduleLoan(1000, 0.01, 175.00, 500),
-                                 {kScheduleTitle, kTitleLine, kBalloon500, kColumnHeadings,
-                                  ScheduleRow("1", "175.00", "10.00", "165.00", "835.00"),
-                                  ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
-                                  ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
-                                  ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
-                    ScheduleCase{
-                        "SmallBalloon",
-                        ScheduleLoan(1000, 0.01, 172.55, 1),
-                        {kScheduleTitle, kTitleLine, "           Baloon Amount : $    1.00",
-                         kColumnHeadings, ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
-                         ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-                         ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-                         ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-                         ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-                         ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
-                    ScheduleCase{"PaymentWiderThanItsWidth",
-                                 ScheduleLoan(1000, 0.01, 1000, 0),
-                                 {kScheduleTitle, kTitleLine, kColumnHeadings,
-                                  ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00"),
-                                  ScheduleRow("2", "10.10", "0.10", "10.00", "0.00")}},
-                    ScheduleCase{"PrincipalZero",
-                                 ScheduleLoan(0, 0.01, 172.55, 0),
-                                 {kScheduleTitle, kTitleLine, kColumnHeadings}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cups, ScheduleOnPaper, testing::ValuesIn(ExpectedSchedules()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
   Printer printer;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <ostream>
+#include <vector>
+
+#include "test_loans.h"
 
 // The reports' fixed lines as they must come out, blank for blank.
 
@@ -23,4 +27,63 @@ inline QString ScheduleRow(const char* n, const char* payment, const char* inter
       .arg(interest, 6)
       .arg(principalPart, 8)
       .arg(balance, 8);
+}
+
+/// A schedule as both the drawing and the printing tests expect it: printed with the title
+/// "House", its lines from line 5 on, empty lines as "".
+struct ExpectedSchedule {
+  const char* name;
+  LoanValues loan;
+  std::vector<QString> lines;
+};
+inline void PrintTo(const ExpectedSchedule& s, std::ostream* os) {
+  *os << s.name;
+}
+
+inline const std::vector<ExpectedSchedule>& ExpectedSchedules() {
+  const QString title = "        House";
+  const QString balloon500 = "           Baloon Amount : $  500.00";
+  static const std::vector<ExpectedSchedule> schedules = {
+      {"WorkedExample",
+       ScheduleLoan(1000, 0.01, 172.55, 0),
+       {kScheduleTitle, "", title, "", kColumnHeadings,
+        ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+        ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+        ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+        ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+        ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+        ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+      {"BalloonReachedExactly",
+       ScheduleLoan(1000, 0.01, 175.01, 500),
+       {kScheduleTitle, "", title, "", balloon500, "", kColumnHeadings,
+        ScheduleRow("1", "175.01", "10.00", "165.01", "834.99"),
+        ScheduleRow("2", "175.01", "8.35", "166.66", "668.33"),
+        ScheduleRow("3", "175.01", "6.68", "168.33", "500.00")}},
+      {"BalloonMissedByThreeCents",
+       ScheduleLoan(1000, 0.01, 175.00, 500),
+       {kScheduleTitle, "", title, "", balloon500, "", kColumnHeadings,
+        ScheduleRow("1", "175.00", "10.00", "165.00", "835.00"),
+        ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
+        ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
+        ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
+      {"SmallBalloonClearedByTheLastPayment",
+       ScheduleLoan(1000, 0.01, 172.55, 1),
+       {kScheduleTitle, "", title, "", "           Baloon Amount : $    1.00", "", kColumnHeadings,
+        ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+        ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+        ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+        ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+        ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+        ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+      // 1000.00 takes seven characters where six are reserved: that row is 109 long.
+      {"PaymentWiderThanItsWidth",
+       ScheduleLoan(1000, 0.01, 1000, 0),
+       {kScheduleTitle, "", title, "", kColumnHeadings,
+        ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00"),
+        ScheduleRow("2", "10.10", "0.10", "10.00", "0.00")}},
+      {"PrincipalZero",
+       ScheduleLoan(0, 0.01, 172.55, 0),
+       {kScheduleTitle, "", title, "", kColumnHeadings}},
+  };
+  return schedules;
 }

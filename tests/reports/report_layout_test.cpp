@@ -147,18 +147,6 @@ TEST_F(ReportTest, AFaultInTheScheduleAfterOpeningPrintsWhatWasDrawn) {
   EXPECT_FALSE(printer_->Printing());
 }
 
-// Schedule lines from line 5 on, empty lines as "".
-struct ScheduleCase {
-  const char* name;
-  double principal;
-  double payment;
-  double balloon;
-  std::vector<QString> lines;
-};
-void PrintTo(const ScheduleCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // Rebuilds the lines from line 5 on, empty lines included, from the heights in between.
 std::vector<QString> LinesFrom5(const std::vector<PrintedLine>& printed) {
   std::vector<QString> lines;
@@ -173,16 +161,11 @@ std::vector<QString> LinesFrom5(const std::vector<PrintedLine>& printed) {
   return lines;
 }
 
-class ScheduleLines : public ReportTest, public testing::WithParamInterface<ScheduleCase> {};
+class ScheduleLines : public ReportTest, public testing::WithParamInterface<ExpectedSchedule> {};
 
 TEST_P(ScheduleLines, HoldTheExactTexts) {
-  const ScheduleCase& c = GetParam();
-  LoanValues loan;
-  loan.Principal = c.principal;
-  loan.PeriodRate = 0.01;
-  loan.Payment = c.payment;
-  loan.Balloon = c.balloon;
-  PrintAmortizationSchedule(*printer_, loan, Title("House"));
+  const ExpectedSchedule& c = GetParam();
+  PrintAmortizationSchedule(*printer_, c.loan, Title("House"));
   const std::vector<PrintedLine> printed = PrintedLines(*log_);
   ASSERT_GE(printed.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(printed[i], (PrintedLine{1, 18 * i, " "}));
@@ -191,63 +174,8 @@ TEST_P(ScheduleLines, HoldTheExactTexts) {
   EXPECT_EQ(log_->jobsEnded, 1);
 }
 
-const QString kTitle7 = "        House";
-
-INSTANTIATE_TEST_SUITE_P(
-    Report, ScheduleLines,
-    testing::Values(
-        ScheduleCase{"WorkedExample",
-                     1000,
-                     172.55,
-                     0,
-                     {kScheduleTitle, "", kTitle7, "", kColumnHeadings,
-                      // The whole first row, blank for blank.
-                      "             1                     $172.55               $ 10.00"
-                      "               $  162.55           $  837.45",
-                      ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-                      ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-                      ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-                      ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-                      ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
-        ScheduleCase{"BalloonReachedExactly",
-                     1000,
-                     175.01,
-                     500,
-                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $  500.00", "",
-                      kColumnHeadings, ScheduleRow("1", "175.01", "10.00", "165.01", "834.99"),
-                      ScheduleRow("2", "175.01", "8.35", "166.66", "668.33"),
-                      ScheduleRow("3", "175.01", "6.68", "168.33", "500.00")}},
-        ScheduleCase{"BalloonMissedByThreeCents",
-                     1000,
-                     175.00,
-                     500,
-                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $  500.00", "",
-                      kColumnHeadings, ScheduleRow("1", "175.00", "10.00", "165.00", "835.00"),
-                      ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
-                      ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
-                      ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
-        ScheduleCase{"SmallBalloonClearedByTheLastPayment",
-                     1000,
-                     172.55,
-                     1,
-                     {kScheduleTitle, "", kTitle7, "", "           Baloon Amount : $    1.00", "",
-                      kColumnHeadings, ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
-                      ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-                      ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-                      ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-                      ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-                      ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
-        // 1000.00 takes seven characters where six are reserved: that row is 109 long.
-        ScheduleCase{"PaymentWiderThanItsWidth",
-                     1000,
-                     1000,
-                     0,
-                     {kScheduleTitle, "", kTitle7, "", kColumnHeadings,
-                      ScheduleRow("1", "1000.00", "10.00", "990.00", "10.00"),
-                      ScheduleRow("2", "10.10", "0.10", "10.00", "0.00")}},
-        ScheduleCase{
-            "PrincipalZero", 0, 172.55, 0, {kScheduleTitle, "", kTitle7, "", kColumnHeadings}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Report, ScheduleLines, testing::ValuesIn(ExpectedSchedules()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, RowLinesAre108CharactersUnlessAValueOverflowsItsWidth) {
   EXPECT_EQ(ScheduleRow("6", "172.54", "1.71", "170.83", "0.00").size(), 108);
