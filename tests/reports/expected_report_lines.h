@@ -40,19 +40,24 @@ inline void PrintTo(const ExpectedSchedule& s, std::ostream* os) {
   *os << s.name;
 }
 
+inline std::vector<QString> Joined(std::vector<QString> head, const std::vector<QString>& rows) {
+  head.insert(head.end(), rows.begin(), rows.end());
+  return head;
+}
+
 inline const std::vector<ExpectedSchedule>& ExpectedSchedules() {
   const QString title = "        House";
   const QString balloon500 = "           Baloon Amount : $  500.00";
+  // Principal 1000 at 0.01 per period, paid 172.55: the last payment is lowered to 172.54.
+  const std::vector<QString> workedRows = {ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
+                                           ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
+                                           ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
+                                           ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
+                                           ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
+                                           ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")};
   static const std::vector<ExpectedSchedule> schedules = {
-      {"WorkedExample",
-       ScheduleLoan(1000, 0.01, 172.55, 0),
-       {kScheduleTitle, "", title, "", kColumnHeadings,
-        ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
-        ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-        ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-        ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-        ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-        ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+      {"WorkedExample", ScheduleLoan(1000, 0.01, 172.55, 0),
+       Joined({kScheduleTitle, "", title, "", kColumnHeadings}, workedRows)},
       {"BalloonReachedExactly",
        ScheduleLoan(1000, 0.01, 175.01, 500),
        {kScheduleTitle, "", title, "", balloon500, "", kColumnHeadings,
@@ -66,15 +71,10 @@ inline const std::vector<ExpectedSchedule>& ExpectedSchedules() {
         ScheduleRow("2", "175.00", "8.35", "166.65", "668.35"),
         ScheduleRow("3", "175.00", "6.68", "168.32", "500.03"),
         ScheduleRow("4", "175.00", "5.00", "170.00", "330.03")}},
-      {"SmallBalloonClearedByTheLastPayment",
-       ScheduleLoan(1000, 0.01, 172.55, 1),
-       {kScheduleTitle, "", title, "", "           Baloon Amount : $    1.00", "", kColumnHeadings,
-        ScheduleRow("1", "172.55", "10.00", "162.55", "837.45"),
-        ScheduleRow("2", "172.55", "8.37", "164.18", "673.27"),
-        ScheduleRow("3", "172.55", "6.73", "165.82", "507.46"),
-        ScheduleRow("4", "172.55", "5.07", "167.48", "339.98"),
-        ScheduleRow("5", "172.55", "3.40", "169.15", "170.83"),
-        ScheduleRow("6", "172.54", "1.71", "170.83", "0.00")}},
+      {"SmallBalloonClearedByTheLastPayment", ScheduleLoan(1000, 0.01, 172.55, 1),
+       Joined({kScheduleTitle, "", title, "", "           Baloon Amount : $    1.00", "",
+               kColumnHeadings},
+              workedRows)},
       // 1000.00 takes seven characters where six are reserved: that row is 109 long.
       {"PaymentWiderThanItsWidth",
        ScheduleLoan(1000, 0.01, 1000, 0),
