@@ -342,4 +342,8 @@ TEST_F(ChannelTest, IoResultStaysClear) {
   EXPECT_NO_THROW(CheckIoResult(*channel_));
 }
 
+TEST(InOutError, NamesItsCode) {
+  EXPECT_STREQ(EInOutError(103).what(), "I/O error 103");
+}
+
 }  // namespace
