@@ -10,7 +10,11 @@ Printer::Printer() = default;
 Printer::Printer(std::unique_ptr<PrintSurface> surface) : surface_(std::move(surface)) {}
 
 Printer::~Printer() {
-  if (printing_) surface_->EndJob();
+  if (!printing_) return;
+  try {
+    surface_->EndJob();
+  } catch (...) {  // NOLINT: the program is ending; there is no one left to tell
+  }
 }
 
 PrintSurface& Printer::Surface() {
@@ -25,8 +29,16 @@ void Printer::RequirePrinting() const {
 
 QSize Printer::BeginJob() {
   if (printing_) throw EPrinter("Printing in progress");
-  const QSize area = Surface().BeginJob();
+  // Busy from here: finding the printer dispatches the window's events, and a print started
+  // meanwhile must find this job in progress.
   printing_ = true;
+  QSize area;
+  try {
+    area = Surface().BeginJob();
+  } catch (...) {
+    printing_ = false;
+    throw;
+  }
   surface_->SetFont(fontSize_, fontName_);
   return area;
 }
@@ -70,7 +82,11 @@ void Printer::NewPage() {
 
 void Printer::EndJob() {
   RequirePrinting();
-  // The job counts as ended even if the hand-over fails, so that the printer is free again.
-  printing_ = false;
+  // Still busy while the document is handed over (the window's events are dispatched then),
+  // and free again afterwards even if the hand-over fails.
+  struct FreeAfterwards {
+    bool& printing;
+    ~FreeAfterwards() { printing = false; }
+  } freeAfterwards{printing_};
   surface_->EndJob();
 }

@@ -21,9 +21,12 @@ class Printer {
   Printer& operator=(const Printer&) = delete;
 
   bool Printing() const { return printing_; }
+  /// The one check for work that needs an open job: throws EPrinter "Printer is not currently
+  /// printing" while no job is open.
+  void RequirePrinting() const;
 
   /// Begins a job with the font last set; returns the printable area in device pixels.
-  /// Throws EPrinter "Printing in progress" while a job is open.
+  /// Throws EPrinter "Printing in progress" while a job is open or being begun.
   QSize BeginJob();
   /// Sets the font's size in points, then its face. The font outlives the job: the next job
   /// starts with it.
@@ -33,15 +36,15 @@ class Printer {
   int FontHeight();
   int AverageCharWidth();
   void DrawText(int x, int y, const QString& text);
-  /// Ends the page and begins the next; while the page is handed over the window's pending
-  /// events are dispatched, so it keeps repainting (and a print button pressed meanwhile finds
-  /// this job in progress).
+  /// Ends the page and begins the next; the window's pending events are dispatched then, so it
+  /// keeps repainting (and a print button pressed meanwhile finds this job in progress).
   void NewPage();
+  /// Ends the job and hands the document to the printer; the printer is free again afterwards,
+  /// also when the hand-over fails with an EPrinter.
   void EndJob();
 
  private:
   PrintSurface& Surface();
-  void RequirePrinting() const;
 
   std::unique_ptr<PrintSurface> surface_;
   bool printing_ = false;

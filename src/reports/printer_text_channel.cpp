@@ -13,10 +13,6 @@ PrinterTextChannel::~PrinterTextChannel() {
   }
 }
 
-void PrinterTextChannel::RequireOpen() const {
-  if (!open_) throw EPrinter("Printer is not currently printing");
-}
-
 void PrinterTextChannel::OpenJob() {
   const QSize area = printer_.BeginJob();
   open_ = true;
@@ -33,7 +29,7 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
 }
 
 void PrinterTextChannel::WriteText(const QString& text) {
-  RequireOpen();
+  printer_.RequirePrinting();
   for (const QChar c : text) {
     switch (c.unicode()) {
       case u'\r':
@@ -64,7 +60,6 @@ void PrinterTextChannel::EndLine() {
 }
 
 void PrinterTextChannel::CloseJob() {
-  RequireOpen();
   Flush();
   open_ = false;
   printer_.EndJob();

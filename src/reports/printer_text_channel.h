@@ -39,7 +39,6 @@ class PrinterTextChannel {
   int IoResult() const { return ioResult_; }
 
  private:
-  void RequireOpen() const;
   void Flush();
   void DrawRun(QString run);
   void NewLine();
@@ -47,7 +46,7 @@ class PrinterTextChannel {
   void Tab();
 
   Printer& printer_;
-  bool open_ = false;
+  bool open_ = false;  // this channel's job is the printer's open job
   int ioResult_ = 0;
   int x_ = 0;
   int y_ = 0;

@@ -1,49 +1,136 @@
 #include "reports/qt_print_surface.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QPageSize>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <chrono>
 #include <cmath>
 
+#include "reports/away_from_window.h"
+#include "reports/cups_queue.h"
 #include "reports/printer_faults.h"
+
+// The job's PDF on disk. Qt's PDF writer ignores write errors, so the file remembers any write
+// that did not go through in full (a full disk, a file-size limit).
+class ReportFile : public QTemporaryFile {
+ public:
+  ReportFile() : QTemporaryFile(QDir::tempPath() + QStringLiteral("/loancalc-report-XXXXXX.pdf")) {}
+  bool WriteFailed() const { return writeFailed_; }
+
+ protected:
+  qint64 writeData(const char* data, qint64 length) override {
+    const qint64 written = QTemporaryFile::writeData(data, length);
+    if (written != length) writeFailed_ = true;
+    return written;
+  }
+
+ private:
+  bool writeFailed_ = false;
+};
+
+namespace {
+
+// The longest the program waits for one answer of the CUPS scheduler, so that a fault is shown
+// within about ten seconds of a press even when the scheduler has stopped answering.
+constexpr auto kCupsAnswerTime = std::chrono::seconds(8);
+constexpr int kDotsPerInch = 1200;
+
+// Options sent with every job, besides the paper the report was laid out for.
+// pdftops-renderer: on a PostScript queue, and on "print to PDF" queues that go through
+// PostScript, the default pdftops step turns the TrueType subset that Qt embeds into bitmap
+// (Type 3) fonts; pdftocairo keeps the glyphs as outlines, so the text stays sharp and readable.
+const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
+
+[[noreturn]] void NotSent(const QString& reason) {
+  throw EPrinter(("The report could not be sent to the printer: " + reason).toStdString());
+}
+
+// The fault for a request the scheduler did not answer as asked.
+[[noreturn]] void CupsFault(const CupsAnswer& answer) {
+  switch (answer.outcome) {
+    case CupsAnswer::kTimedOut:
+      NotSent(QStringLiteral("the printing system (CUPS) did not answer within %1 seconds")
+                  .arg(std::chrono::seconds(kCupsAnswerTime).count()));
+    case CupsAnswer::kUnreachable:
+      NotSent(QStringLiteral("the printing system (CUPS) is not running"));
+    default:
+      NotSent(QString::fromStdString(answer.error));
+  }
+}
+
+CupsAnswer AskCups(const std::function<CupsAnswer(CupsDeadline)>& request) {
+  CupsAnswer answer;
+  const CupsDeadline deadline = std::chrono::steady_clock::now() + kCupsAnswerTime;
+  RunAwayFromWindow([&] { answer = request(deadline); });
+  return answer;
+}
+
+}  // namespace
 
 QtPrintSurface::QtPrintSurface() = default;
 
 QtPrintSurface::~QtPrintSurface() {
-  if (painter_.isActive()) painter_.end();
+  DropJob();
 }
 
-QPrinter& QtPrintSurface::DefaultPrinter() {
-  if (printer_) return *printer_;
-  // Asked anew at every opening until one is found, then kept for the program's life. The null
-  // check must come first: a QPrinter without a printer would quietly write a PDF file instead.
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) throw EPrinter("There is no default printer currently selected");
-  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-  if (printer->outputFormat() != QPrinter::NativeFormat || !printer->outputFileName().isEmpty()) {
-    throw EPrinter("Printer selected is not valid");
+void QtPrintSurface::FindQueue() {
+  const std::string kept = queue_;
+  const CupsAnswer answer =
+      AskCups([&](CupsDeadline deadline) { return FindCupsQueue(kept, deadline); });
+  if (!kept.empty()) {
+    if (answer.outcome == CupsAnswer::kDone) return;
+    if (answer.outcome == CupsAnswer::kNotFound) {
+      // The next press looks for the default printer again.
+      queue_.clear();
+      throw EPrinter("Printer selected is not valid");
+    }
+    CupsFault(answer);
   }
-  // The queue's own paper; Qt would otherwise take the locale's. Orientation and copies are left
-  // unset, so that CUPS applies the queue's defaults.
+  if (answer.outcome == CupsAnswer::kNotFound || answer.outcome == CupsAnswer::kUnreachable) {
+    throw EPrinter("There is no default printer currently selected");
+  }
+  if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
+
+  // The queue's paper and printable area as Qt reads them from its PPD: the scheduler has just
+  // answered, so these requests come back at once.
+  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(answer.queue));
+  if (info.isNull()) throw EPrinter("There is no default printer currently selected");
+  QPrinter printer(info, QPrinter::HighResolution);
   const QPageSize paper = info.defaultPageSize();
-  if (paper.isValid()) printer->setPageSize(paper);
-  printer->setDocName(QString());
-  printer_ = std::move(printer);
-  return *printer_;
+  if (paper.isValid()) printer.setPageSize(paper);
+  layout_ = printer.pageLayout();
+  if (!layout_.isValid()) throw EPrinter("Printer selected is not valid");
+  queue_ = answer.queue;
 }
 
 QSize QtPrintSurface::BeginJob() {
-  QPrinter& printer = DefaultPrinter();
-  if (!printer.isValid() || !painter_.begin(&printer)) {
+  FindQueue();
+  file_ = std::make_unique<ReportFile>();
+  if (!file_->open()) {
+    const QString reason = file_->errorString();
+    file_.reset();
+    NotSent(QStringLiteral("its file could not be made in %1 (%2)")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
+  }
+  writer_ = std::make_unique<QPdfWriter>(file_.get());
+  writer_->setResolution(kDotsPerInch);
+  writer_->setPageLayout(layout_);
+  writer_->setTitle(QString());
+  pageFailed_ = false;
+  if (!painter_.begin(writer_.get())) {
+    DropJob();
     throw EPrinter("Printer selected is not valid");
   }
-  return {printer.width(), printer.height()};
+  return {writer_->width(), writer_->height()};
 }
 
 void QtPrintSurface::SetFont(int size, const QString& name) {
   QFont font(name);
   // The em height in device pixels: size points of 1/72 inch at the printer's vertical dpi.
-  const long pixels = std::lround(static_cast<double>(size) * printer_->logicalDpiY() / 72.0);
+  const long pixels = std::lround(static_cast<double>(size) * writer_->logicalDpiY() / 72.0);
   font.setPixelSize(static_cast<int>(std::max(1L, pixels)));
   font.setStyleStrategy(QFont::PreferOutline);
   painter_.setFont(font);
@@ -74,9 +161,33 @@ void QtPrintSurface::DrawText(int x, int y, const QString& text) {
 }
 
 void QtPrintSurface::NewPage() {
-  printer_->newPage();
+  if (!writer_->newPage()) pageFailed_ = true;
 }
 
 void QtPrintSurface::EndJob() {
-  painter_.end();
+  const bool ended = painter_.end();
+  writer_.reset();
+  const bool written = ended && !pageFailed_ && file_->flush() && !file_->WriteFailed() &&
+                       file_->error() == QFileDevice::NoError && file_->size() > 0;
+  if (!written) {
+    const QString reason = file_->errorString();
+    DropJob();
+    NotSent(QStringLiteral("its file could not be written in %1 (%2)")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
+  }
+  std::vector<JobOption> options(std::begin(kJobOptions), std::end(kJobOptions));
+  // The paper the report was laid out for, as Qt's own CUPS printing sends it.
+  options.push_back({"media", layout_.pageSize().key().toStdString()});
+  const std::string queue = queue_;
+  const std::string path = file_->fileName().toStdString();
+  const CupsAnswer answer =
+      AskCups([&](CupsDeadline deadline) { return SubmitCupsJob(queue, path, options, deadline); });
+  DropJob();
+  if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
+}
+
+void QtPrintSurface::DropJob() {
+  if (painter_.isActive()) painter_.end();
+  writer_.reset();
+  file_.reset();
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <memory>
+#include <string>
 
 #include "reports/print_surface.h"
 
-/// The system's default printer through Qt: a QPrinter at high resolution on the CUPS default
-/// queue, with the queue's own paper, and one QPainter per job.
+class ReportFile;
+
+/// The system's default CUPS printer. Each job is laid out by Qt as a PDF at 1200 dpi on the
+/// queue's own paper and printable area, into a private temporary file, and handed to CUPS when
+/// it ends. Every wait on CUPS is bounded and runs away from the window thread, which keeps
+/// dispatching its events; a job CUPS does not take ends in an EPrinter saying why.
 class QtPrintSurface : public PrintSurface {
  public:
   QtPrintSurface();
@@ -25,8 +31,15 @@ class QtPrintSurface : public PrintSurface {
   void EndJob() override;
 
  private:
-  QPrinter& DefaultPrinter();
+  /// Makes sure that the kept queue still exists, or finds the default queue and its paper.
+  void FindQueue();
+  /// Lets go of the job's file, painter and writer without printing anything.
+  void DropJob();
 
-  std::unique_ptr<QPrinter> printer_;
+  std::string queue_;  // empty until a default queue is found
+  QPageLayout layout_;
+  std::unique_ptr<ReportFile> file_;
+  std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
+  bool pageFailed_ = false;
 };

@@ -1,0 +1,137 @@
+#include "reports/cups_queue.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait on the scheduler wakes up to look at the deadline.
+constexpr double kWakeSeconds = 0.2;
+// Time given to cancelling a job that was begun but not accepted.
+constexpr auto kCancelTime = std::chrono::seconds(1);
+
+// A connection to the scheduler on which every wait, connecting included, ends at the deadline.
+// libcups's own connection has no bound: a stopped (SIGSTOP) scheduler keeps it waiting for
+// minutes.
+class Connection {
+ public:
+  explicit Connection(CupsDeadline deadline) : deadline_(deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int cancel = 0;
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         static_cast<int>(std::clamp<long long>(left, 1, 60000)), &cancel);
+    if (http_) httpSetTimeout(http_, kWakeSeconds, &Connection::KeepWaiting, this);
+  }
+  ~Connection() {
+    if (http_) httpClose(http_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  http_t* Http() const { return http_; }
+
+  /// The answer for a request that failed on this connection.
+  CupsAnswer Failure() const {
+    if (timedOut_ || Clock::now() >= deadline_) return {CupsAnswer::kTimedOut, {}, {}};
+    return {CupsAnswer::kRefused, {}, cupsLastErrorString()};
+  }
+
+ private:
+  // Called by libcups each time a wait has lasted kWakeSeconds; 0 abandons the request.
+  static int KeepWaiting(http_t*, void* data) {
+    auto* self = static_cast<Connection*>(data);
+    if (Clock::now() < self->deadline_) return 1;
+    self->timedOut_ = true;
+    return 0;
+  }
+
+  CupsDeadline deadline_;
+  http_t* http_ = nullptr;
+  bool timedOut_ = false;
+};
+
+CupsAnswer Unreachable() {
+  return {CupsAnswer::kUnreachable, {}, cupsLastErrorString()};
+}
+
+bool Succeeded(ipp_status_t status) {
+  return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+void CancelJob(const std::string& queue, int job) {
+  Connection cancel(Clock::now() + kCancelTime);
+  if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue.c_str(), job, 0);
+}
+
+// Streams the file into the document begun on http; false when reading or sending fails.
+bool SendFile(http_t* http, const std::string& path, std::string& readError) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) {
+    readError = "the report's file could not be read back";
+    return false;
+  }
+  char buffer[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    if (cupsWriteRequestData(http, buffer, count) != HTTP_STATUS_CONTINUE) return false;
+  }
+  if (std::ferror(file.get())) {
+    readError = "the report's file could not be read back";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
+  Connection connection(deadline);
+  if (!connection.Http()) return Unreachable();
+  cups_dest_t* dest =
+      cupsGetNamedDest(connection.Http(), queue.empty() ? nullptr : queue.c_str(), nullptr);
+  if (!dest) {
+    CupsAnswer answer = connection.Failure();
+    if (answer.outcome == CupsAnswer::kRefused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+      answer.outcome = CupsAnswer::kNotFound;
+    }
+    return answer;
+  }
+  CupsAnswer found{CupsAnswer::kDone, dest->name, {}};
+  cupsFreeDests(1, dest);
+  return found;
+}
+
+CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,
+                         const std::vector<JobOption>& options, CupsDeadline deadline) {
+  Connection connection(deadline);
+  if (!connection.Http()) return Unreachable();
+  http_t* http = connection.Http();
+
+  cups_option_t* cupsOptions = nullptr;
+  int optionCount = 0;
+  for (const JobOption& option : options) {
+    optionCount =
+        cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
+  }
+  const int job = cupsCreateJob(http, queue.c_str(), "", optionCount, cupsOptions);
+  cupsFreeOptions(optionCount, cupsOptions);
+  if (job == 0) return connection.Failure();
+
+  std::string readError;
+  const bool sent =
+      cupsStartDocument(http, queue.c_str(), job, "", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
+      SendFile(http, path, readError) && Succeeded(cupsFinishDocument(http, queue.c_str()));
+  if (sent) return {CupsAnswer::kDone, queue, {}};
+
+  CupsAnswer failure = connection.Failure();
+  if (!readError.empty() && failure.outcome != CupsAnswer::kTimedOut) failure.error = readError;
+  CancelJob(queue, job);
+  return failure;
+}
