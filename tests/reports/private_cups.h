@@ -13,5 +13,26 @@ void ForgetCupsOutput();
 /// Waits until the scheduler has no job left and the output file exists; false after 60 s.
 bool WaitForPrintedOutput();
 
+/// Waits until the scheduler has no job left; false after 30 s.
+bool WaitForIdleScheduler();
+
 /// Adds the file queue to a scheduler started without one, as its default; false on failure.
 bool AddPrivatePrinter();
+
+/// The private scheduler's folder.
+QString CupsDir();
+
+/// Runs a CUPS command-line client (lpadmin, cupsreject ...) on the private scheduler; false
+/// unless it exits with status 0.
+bool RunCupsClient(const QString& program, const QStringList& arguments);
+
+/// Stops the private scheduler by its process id, or starts it again in the same folder with its
+/// queues; false on failure.
+bool StopScheduler();
+bool StartScheduler();
+
+/// Sends a signal (SIGSTOP, SIGCONT) to the private scheduler; false on failure.
+bool SignalScheduler(int signal);
+
+/// How many jobs the scheduler has completed so far (-1 when it cannot be asked).
+int CompletedJobs();

@@ -1,0 +1,201 @@
+// Printing when CUPS misbehaves, pressed in the real window with the private scheduler that
+// scripts/cups-private starts around this binary: each failure ends in the fault box saying
+// that the report was not printed and why, within a bounded time, while the window keeps
+// handling its events; nothing is printed, and the window's values stay as they were.
+#include <sys/resource.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <csignal>
+
+#include "private_cups.h"
+#include "ui/form1_fixture.h"
+
+namespace {
+
+const QString kNotSent = QStringLiteral("The report could not be sent to the printer: ");
+const QString kQueue = qEnvironmentVariable("LOANCALC_CUPS_QUEUE");
+
+// A second queue, made the default when the first one is deleted.
+bool AddOtherDefaultQueue() {
+  return RunCupsClient("lpadmin", {"-p", "other", "-v", "file://" + CupsDir() + "/other.pdf", "-m",
+                                   "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd", "-E"}) &&
+         RunCupsClient("lpadmin", {"-d", "other"});
+}
+
+// Lets this process write files of at most limit bytes; writes past it fail ("File too large")
+// instead of raising SIGXFSZ.
+void LimitFileSize(rlim_t limit) {
+  std::signal(SIGXFSZ, limit == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
+  rlimit bounds{};
+  getrlimit(RLIMIT_FSIZE, &bounds);
+  bounds.rlim_cur = limit == RLIM_INFINITY ? bounds.rlim_max : limit;
+  setrlimit(RLIMIT_FSIZE, &bounds);
+}
+
+// One way for CUPS not to take the job: how it comes about, the fault the press must give and
+// how the scheduler is mended for the next case.
+struct FailureCase {
+  const char* name;
+  bool printedBefore;  // the printer was found and kept by a first print
+  std::function<bool()> breakPrinting;
+  QString fault;
+  std::function<bool()> mend;
+};
+
+const FailureCase kFailures[] = {
+    {"scheduler stopped after the first print", true, StopScheduler,
+     kNotSent + "the printing system (CUPS) is not running.", StartScheduler},
+    {"scheduler frozen before the first print", false, [] { return SignalScheduler(SIGSTOP); },
+     kNotSent + "the printing system (CUPS) did not answer within 8 seconds.",
+     [] { return SignalScheduler(SIGCONT); }},
+    {"scheduler frozen after the first print", true, [] { return SignalScheduler(SIGSTOP); },
+     kNotSent + "the printing system (CUPS) did not answer within 8 seconds.",
+     [] { return SignalScheduler(SIGCONT); }},
+    {"queue deleted after the first print, another made the default", true,
+     [] {
+       return RunCupsClient("lpadmin", {"-x", kQueue}) && AddOtherDefaultQueue();
+     },
+     "Printer selected is not valid.",
+     [] {
+       return RunCupsClient("lpadmin", {"-x", "other"}) &&
+              RunCupsClient(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
+                            {"add-printer", CupsDir()});
+     }},
+    {"queue rejecting jobs", true, [] { return RunCupsClient("cupsreject", {kQueue}); },
+     kNotSent + "The printer or class is not accepting jobs.",
+     [] { return RunCupsClient("cupsaccept", {kQueue}); }},
+    {"job's file cannot be written", false,
+     [] {
+       LimitFileSize(2048);
+       return true;
+     },
+     kNotSent + "its file could not be written in " + QDir::toNativeSeparators(QDir::tempPath()) +
+         " (File too large).",
+     [] {
+       LimitFileSize(RLIM_INFINITY);
+       return true;
+     }},
+};
+
+}  // namespace
+
+class PrintFailureTest : public Form1Fixture {
+  Q_OBJECT
+
+  QStringList Boxes() const {
+    QStringList boxes;
+    for (const char* name : {"PrincipalEdit", "TermEdit", "InterestEdit", "PaymentEdit",
+                             "BalloonEdit", "LoanNmEdit1"}) {
+      boxes << Box(name)->text() + " " + Box(name)->palette().color(QPalette::Base).name();
+    }
+    return boxes;
+  }
+
+  QStringList TakeFaultTexts() {
+    QStringList texts;
+    for (const QString& fault : TakeFaults()) texts << fault.section(QStringLiteral(": "), 1);
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() {
+    if (CupsOutput().isEmpty()) QSKIP("run under scripts/cups-private");
+  }
+
+  void aFailedPrintSaysSoAndPrintsNothing_data() {
+    QTest::addColumn<int>("row");
+    for (const FailureCase& failure : kFailures) {
+      QTest::newRow(failure.name) << int(&failure - kFailures);
+    }
+  }
+
+  void aFailedPrintSaysSoAndPrintsNothing() {
+    QFETCH(int, row);
+    const FailureCase& failure = kFailures[row];
+    TypicalRoad();
+    if (failure.printedBefore) {
+      ForgetCupsOutput();
+      Click("PrintLoanButton1");
+      QVERIFY(WaitForPrintedOutput());
+    }
+    ForgetCupsOutput();
+    const int completedBefore = CompletedJobs();
+    const QStringList before = Boxes();
+    log.clear();
+    QVERIFY(failure.breakPrinting());
+
+    // The window goes on with its events while the press waits on CUPS: its timer ticks, and a
+    // print pressed meanwhile is refused.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(100);
+    QTimer::singleShot(500, this, [this] { Click("PrintAmortButton1"); });
+    QElapsedTimer clock;
+    clock.start();
+    Click("PrintLoanButton1");
+    const double seconds = clock.elapsed() / 1000.0;
+    ticker.stop();
+    const QStringList faults = TakeFaultTexts();
+    const bool mended = failure.mend();
+    qInfo("%s: %.2f s from the press to the fault box", failure.name, seconds);
+
+    QVERIFY(mended);
+    QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
+    QCOMPARE(faults.size() >= 1, true);
+    QCOMPARE(faults.back(), failure.fault);
+    if (seconds > 1) {
+      QVERIFY(ticks >= 5);
+      QCOMPARE(faults, QStringList({"Printing in progress.", failure.fault}));
+    }
+    QCOMPARE(Boxes(), before);
+    // Nothing was printed, not even once the scheduler answers again.
+    QVERIFY(WaitForIdleScheduler());
+    QVERIFY(!QFile::exists(CupsOutput()));
+    QCOMPARE(CompletedJobs(), completedBefore);
+  }
+
+  // Once the kept printer has gone, the next press finds the new default printer and prints.
+  void theNextPressAfterTheKeptPrinterWentFindsTheNewDefault() {
+    TypicalRoad();
+    Click("PrintLoanButton1");
+    QVERIFY(WaitForPrintedOutput());
+    QVERIFY(RunCupsClient("lpadmin", {"-x", kQueue}) && AddOtherDefaultQueue());
+    Click("PrintLoanButton1");
+    QCOMPARE(TakeFaultTexts(), QStringList{"Printer selected is not valid."});
+    Click("PrintLoanButton1");
+    const QString other = CupsDir() + "/other.pdf";
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(other) && clock.elapsed() < 30000) QTest::qWait(50);
+    QVERIFY(QFile::exists(other));
+    QVERIFY(RunCupsClient("lpadmin", {"-x", "other"}));
+    QVERIFY(RunCupsClient(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
+                          {"add-printer", CupsDir()}));
+  }
+
+  // Enter held down on a print button: the keyboard's repeats do not print again.
+  void aHeldKeyPrintsOneJob() {
+    TypicalRoad();
+    QWidget* button = Control("PrintLoanButton1");
+    button->setFocus(Qt::TabFocusReason);
+    const int completedBefore = CompletedJobs();
+    ForgetCupsOutput();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(button, &press);
+    for (int repeat = 0; repeat < 10; ++repeat) {
+      QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", true);
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+      QApplication::sendEvent(button, &up);
+      QApplication::sendEvent(button, &down);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(button, &release);
+    QVERIFY(WaitForPrintedOutput());
+    QCOMPARE(CompletedJobs(), completedBefore + 1);
+  }
+};
+
+QTEST_MAIN(PrintFailureTest)
+#include "print_failure_test.moc"
