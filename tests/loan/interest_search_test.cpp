@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
+#include "loan/interest_search/interest_search.h"
 #include "loan/loan_solvers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
+#include "loan/interest_search/interest_search.h"
 #include "loan/loan_engine.h"
 #include "loan/loan_solvers.h"
 
@@ -280,7 +280,9 @@ struct TinyRateCase {
   const char* interest;
   bool zeroDivide;  // else an invalid operation
 };
-void PrintTo(const TinyRateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TinyRateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TinyInterestTest : public LoanEngineTest, public testing::WithParamInterface<TinyRateCase> {};
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
-#include "loan/trial_rate_table.h"
+#include "loan/interest_search/interest_search.h"
+#include "loan/interest_search/trial_rate_table.h"
 
 namespace {
 

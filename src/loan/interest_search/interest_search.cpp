@@ -1,10 +1,10 @@
-#include "loan/interest_search.h"
+#include "loan/interest_search/interest_search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "loan/annuity_formulas.h"
-#include "loan/loan_solvers.h"
+#include "loan/interest_search/annuity_formulas.h"
+#include "loan/loan_faults.h"
 #include "numtext/fp_mode.h"
 
 namespace {
