@@ -5,7 +5,7 @@
 
 #include "pdf_lines.h"
 #include "private_cups.h"
-#include "ui/form1_fixture.h"
+#include "form1_fixture.h"
 
 namespace {
 
