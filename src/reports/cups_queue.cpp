@@ -64,6 +64,16 @@ bool Succeeded(ipp_status_t status) {
   return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// A refusal because there is no such queue (or no default) is told apart from other refusals.
+CupsAnswer NotFoundOr(CupsAnswer failure) {
+  if (failure.outcome == CupsAnswer::kRefused &&
+      (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ||
+       cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)) {
+    failure.outcome = CupsAnswer::kNotFound;
+  }
+  return failure;
+}
+
 void CancelJob(const std::string& queue, int job) {
   Connection cancel(Clock::now() + kCancelTime);
   if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue.c_str(), job, 0);
@@ -94,18 +104,27 @@ bool SendFile(http_t* http, const std::string& path, std::string& readError) {
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   Connection connection(deadline);
   if (!connection.Http()) return Unreachable();
-  cups_dest_t* dest =
-      cupsGetNamedDest(connection.Http(), queue.empty() ? nullptr : queue.c_str(), nullptr);
-  if (!dest) {
-    CupsAnswer answer = connection.Failure();
-    if (answer.outcome == CupsAnswer::kRefused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-      answer.outcome = CupsAnswer::kNotFound;
-    }
-    return answer;
+  std::string name = queue;
+  if (name.empty()) {
+    // LPDEST, PRINTER, the user's lpoptions, then the scheduler's default.
+    const char* fallback = cupsGetDefault2(connection.Http());
+    if (!fallback) return NotFoundOr(connection.Failure());
+    name = fallback;
   }
-  CupsAnswer found{CupsAnswer::kDone, dest->name, {}};
-  cupsFreeDests(1, dest);
-  return found;
+  // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
+  // its request fails.
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", name.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  ipp_t* response = cupsDoRequest(connection.Http(), request, "/");
+  const bool found = response && Succeeded(cupsLastError());
+  ippDelete(response);
+  if (!found) return NotFoundOr(connection.Failure());
+  return {CupsAnswer::kDone, name, {}};
 }
 
 CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,

@@ -6,8 +6,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "reports/away_from_window.h"
 #include "reports/cups_queue.h"
@@ -18,17 +20,35 @@
 class ReportFile : public QTemporaryFile {
  public:
   ReportFile() : QTemporaryFile(QDir::tempPath() + QStringLiteral("/loancalc-report-XXXXXX.pdf")) {}
-  bool WriteFailed() const { return writeFailed_; }
+  /// Writes out what is buffered; false when any write, this one or one before, failed.
+  bool FlushAll() {
+    errno = 0;
+    if (!flush()) Failed();
+    return !failed_;
+  }
+  /// What the system said about a write that failed (empty when it said nothing).
+  const QString& WriteError() const { return writeError_; }
 
  protected:
   qint64 writeData(const char* data, qint64 length) override {
+    errno = 0;
     const qint64 written = QTemporaryFile::writeData(data, length);
-    if (written != length) writeFailed_ = true;
+    if (written != length) Failed();
     return written;
   }
 
  private:
-  bool writeFailed_ = false;
+  void Failed() {
+    failed_ = true;
+    // Qt keeps no reason ("Unknown error"); the system's is read at once, before another call
+    // changes it. A short write sets none; the next one, failing, says why.
+    if (writeError_.isEmpty() && errno != 0) {
+      writeError_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
+  }
+
+  bool failed_ = false;
+  QString writeError_;
 };
 
 namespace {
@@ -112,7 +132,7 @@ QSize QtPrintSurface::BeginJob() {
   if (!file_->open()) {
     const QString reason = file_->errorString();
     file_.reset();
-    NotSent(QStringLiteral("its file could not be made in %1 (%2)")
+    NotSent(QStringLiteral("its file could not be made in %1 (%2).")
                 .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
   }
   writer_ = std::make_unique<QPdfWriter>(file_.get());
@@ -167,12 +187,13 @@ void QtPrintSurface::NewPage() {
 void QtPrintSurface::EndJob() {
   const bool ended = painter_.end();
   writer_.reset();
-  const bool written = ended && !pageFailed_ && file_->flush() && !file_->WriteFailed() &&
-                       file_->error() == QFileDevice::NoError && file_->size() > 0;
+  const bool written = file_->FlushAll() && ended && !pageFailed_ && file_->size() > 0;
   if (!written) {
-    const QString reason = file_->errorString();
+    const QString reason = file_->WriteError().isEmpty()
+                               ? QStringLiteral("the PDF was left unfinished")
+                               : file_->WriteError();
     DropJob();
-    NotSent(QStringLiteral("its file could not be written in %1 (%2)")
+    NotSent(QStringLiteral("its file could not be written in %1 (%2).")
                 .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
   }
   std::vector<JobOption> options(std::begin(kJobOptions), std::end(kJobOptions));

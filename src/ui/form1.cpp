@@ -13,6 +13,7 @@
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "ui/show_fault.h"
+#include "ui/single_press.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ void TForm1::BindEvents() {
   BindClick(OKButton, &TForm1::OKButtonClick);
   BindClick(PrintLoanButton1, &TForm1::PrintLoanButton1Click);
   BindClick(PrintAmortButton1, &TForm1::PrintAmortButton1Click);
+  IgnoreKeyRepeat(PrintLoanButton1);
+  IgnoreKeyRepeat(PrintAmortButton1);
 }
 
 void TForm1::BindClick(QPushButton* button, Handler handler) {

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <csignal>
 
+#include "form1_fixture.h"
 #include "private_cups.h"
-#include "ui/form1_fixture.h"
 
 namespace {
 
@@ -58,12 +58,10 @@ const FailureCase kFailures[] = {
      },
      "Printer selected is not valid.",
      [] {
-       return RunCupsClient("lpadmin", {"-x", "other"}) &&
-              RunCupsClient(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
-                            {"add-printer", CupsDir()});
+       return RunCupsClient("lpadmin", {"-x", "other"}) && AddPrivatePrinter();
      }},
     {"queue rejecting jobs", true, [] { return RunCupsClient("cupsreject", {kQueue}); },
-     kNotSent + "The printer or class is not accepting jobs.",
+     kNotSent + "Destination \"" + kQueue + "\" is not accepting jobs.",
      [] { return RunCupsClient("cupsaccept", {kQueue}); }},
     {"job's file cannot be written", false,
      [] {
@@ -131,7 +129,10 @@ class PrintFailureTest : public Form1Fixture {
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(100);
-    QTimer::singleShot(500, this, [this] { Click("PrintAmortButton1"); });
+    QTimer intruder;
+    intruder.setSingleShot(true);
+    connect(&intruder, &QTimer::timeout, this, [this] { Click("PrintAmortButton1"); });
+    intruder.start(500);
     QElapsedTimer clock;
     clock.start();
     Click("PrintLoanButton1");
@@ -143,17 +144,19 @@ class PrintFailureTest : public Form1Fixture {
 
     QVERIFY(mended);
     QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
-    QCOMPARE(faults.size() >= 1, true);
-    QCOMPARE(faults.back(), failure.fault);
     if (seconds > 1) {
       QVERIFY(ticks >= 5);
       QCOMPARE(faults, QStringList({"Printing in progress.", failure.fault}));
+    } else {
+      QCOMPARE(faults, QStringList{failure.fault});
     }
     QCOMPARE(Boxes(), before);
     // Nothing was printed, not even once the scheduler answers again.
     QVERIFY(WaitForIdleScheduler());
     QVERIFY(!QFile::exists(CupsOutput()));
-    QCOMPARE(CompletedJobs(), completedBefore);
+    QVERIFY(!QFile::exists(CupsDir() + "/other.pdf"));
+    // (Deleting a queue deletes its history too.)
+    QVERIFY(CompletedJobs() <= completedBefore);
   }
 
   // Once the kept printer has gone, the next press finds the new default printer and prints.
@@ -171,8 +174,7 @@ class PrintFailureTest : public Form1Fixture {
     while (!QFile::exists(other) && clock.elapsed() < 30000) QTest::qWait(50);
     QVERIFY(QFile::exists(other));
     QVERIFY(RunCupsClient("lpadmin", {"-x", "other"}));
-    QVERIFY(RunCupsClient(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
-                          {"add-printer", CupsDir()}));
+    QVERIFY(AddPrivatePrinter());
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
