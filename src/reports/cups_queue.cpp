@@ -64,6 +64,41 @@ bool Succeeded(ipp_status_t status) {
   return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// A request about the queue, as the scheduler's own clients address it.
+ipp_t* QueueRequest(ipp_op_t operation, const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", queue.c_str());
+  ipp_t* request = ippNewRequest(operation);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  return request;
+}
+
+// Creates a job on the queue with an empty title and the options; 0 when the scheduler did not
+// take it. (cupsCreateJob looks the queue up first, and on failure falls back on a connection
+// of its own without a bound.)
+int CreateJob(http_t* http, const std::string& queue, const std::vector<JobOption>& options) {
+  cups_option_t* cupsOptions = nullptr;
+  int optionCount = 0;
+  for (const JobOption& option : options) {
+    optionCount =
+        cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
+  }
+  ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
+  cupsEncodeOptions2(request, optionCount, cupsOptions, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, optionCount, cupsOptions, IPP_TAG_JOB);
+  cupsFreeOptions(optionCount, cupsOptions);
+  ipp_t* response = cupsDoRequest(http, request, ("/printers/" + queue).c_str());
+  ipp_attribute_t* id =
+      Succeeded(cupsLastError()) ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+  const int job = id ? ippGetInteger(id, 0) : 0;
+  ippDelete(response);
+  return job;
+}
+
 // A refusal because there is no such queue (or no default) is told apart from other refusals.
 CupsAnswer NotFoundOr(CupsAnswer failure) {
   if (failure.outcome == CupsAnswer::kRefused &&
@@ -113,11 +148,7 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   }
   // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
   // its request fails.
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", name.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-name");
   ipp_t* response = cupsDoRequest(connection.Http(), request, "/");
@@ -133,14 +164,7 @@ CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,
   if (!connection.Http()) return Unreachable();
   http_t* http = connection.Http();
 
-  cups_option_t* cupsOptions = nullptr;
-  int optionCount = 0;
-  for (const JobOption& option : options) {
-    optionCount =
-        cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
-  }
-  const int job = cupsCreateJob(http, queue.c_str(), "", optionCount, cupsOptions);
-  cupsFreeOptions(optionCount, cupsOptions);
+  const int job = CreateJob(http, queue, options);
   if (job == 0) return connection.Failure();
 
   std::string readError;

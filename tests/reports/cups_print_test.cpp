@@ -3,12 +3,16 @@
 // runs of blanks, so every word's left edge is compared with where the printed text puts it.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <memory>
 
 #include "common/table_case.h"
@@ -17,6 +21,7 @@
 #include "private_cups.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
+#include "reports/cups_queue.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
 #include "test_loans.h"
@@ -242,6 +247,27 @@ TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
   EXPECT_EQ(lines[1].Text(), "House");
   EXPECT_EQ(lines.back().words.back().text, "0.00");
   EXPECT_FALSE(printer.Printing());
+}
+
+// The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its
+// deadline, and nothing is printed once the scheduler answers again.
+TEST(CupsHandOver, AFrozenSchedulerIsGivenUpAtTheDeadline) {
+  ForgetCupsOutput();
+  const std::string queue = qEnvironmentVariable("LOANCALC_CUPS_QUEUE").toStdString();
+  const int completedBefore = CompletedJobs();
+  ASSERT_TRUE(SignalScheduler(SIGSTOP));
+  QElapsedTimer clock;
+  clock.start();
+  const CupsAnswer answer = SubmitCupsJob(
+      queue, "/dev/null", {}, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  const double seconds = clock.elapsed() / 1000.0;
+  ASSERT_TRUE(SignalScheduler(SIGCONT));
+  EXPECT_EQ(answer.outcome, CupsAnswer::kTimedOut);
+  EXPECT_GE(seconds, 1.9);
+  EXPECT_LT(seconds, 5);
+  EXPECT_TRUE(WaitForIdleScheduler());
+  EXPECT_FALSE(QFile::exists(CupsOutput()));
+  EXPECT_EQ(CompletedJobs(), completedBefore);
 }
 
 // Under "cups-private run --no-printer" and "--no-scheduler".
