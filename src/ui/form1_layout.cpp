@@ -7,8 +7,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ui/form1.h"
@@ -40,14 +42,17 @@ struct Placed {
   bool flushRight = false;
 };
 
-// Every position and size grows with the font's text height over the drawn 13 pixels.
+// Every edge moves with the font's text height over the drawn 13 pixels. The edges are scaled,
+// not the sizes, so that controls that meet as drawn still meet at every text height.
 int Scaled(int drawn, int textHeight) {
   return (drawn * textHeight + kDrawnTextHeight / 2) / kDrawnTextHeight;
 }
 
 QRect Scaled(const QRect& drawn, int textHeight) {
-  return {Scaled(drawn.x(), textHeight), Scaled(drawn.y(), textHeight),
-          Scaled(drawn.width(), textHeight), Scaled(drawn.height(), textHeight)};
+  const QPoint topLeft(Scaled(drawn.x(), textHeight), Scaled(drawn.y(), textHeight));
+  const QPoint pastBottomRight(Scaled(drawn.x() + drawn.width(), textHeight),
+                               Scaled(drawn.y() + drawn.height(), textHeight));
+  return {topLeft, QSize(pastBottomRight.x() - topLeft.x(), pastBottomRight.y() - topLeft.y())};
 }
 
 // The desktop's sans-serif face with 11-pixel characters, grown by the screen's pixels per inch
@@ -189,6 +194,48 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
+// Fits the controls to the window font of the screen the window is on, and again whenever the
+// window moves to a screen of other pixels per inch.
+class LayoutScaler final : public QObject {
+ public:
+  LayoutScaler(QWidget* window, std::vector<Placed> places)
+      : QObject(window), window_(window), places_(std::move(places)) {
+    window->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The native window, whose screen can change, exists only once the window is shown.
+    if (event->type() == QEvent::WinIdChange && window_->windowHandle()) {
+      connect(window_->windowHandle(), &QWindow::screenChanged, this, &LayoutScaler::Fit,
+              Qt::UniqueConnection);
+    }
+    return false;
+  }
+
+ private:
+  // The desktop's sans-serif face is wider than the face the layout was drawn for. It is used at
+  // its own width where every caption fits its place, else narrowed as little as makes them fit.
+  void Fit() {
+    const QScreen* shownOn =
+        window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
+    for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+      window_->setFont(WindowFont(dpi, stretch));
+      const int textHeight = window_->fontMetrics().height();
+      window_->resize(Scaled(kDrawnClientSize.width(), textHeight),
+                      Scaled(kDrawnClientSize.height(), textHeight));
+      bool fits = true;
+      for (const Placed& placed : places_) fits = Place(placed, textHeight) && fits;
+      if (fits) break;
+    }
+  }
+
+  QWidget* window_;
+  std::vector<Placed> places_;
+};
+
 }  // namespace
 
 void TForm1::ApplyLayout() {
@@ -237,7 +284,7 @@ void TForm1::ApplyLayout() {
   LoanNmEdit1 = MakeEdit(this, "LoanNmEdit1", QString(), Label8);
   SetFieldColor(lfPayment, clLime);
 
-  const std::vector<Placed> places = {
+  std::vector<Placed> places = {
       {Label1, {72, 54, 40, 13}, 120},
       {Label2, {72, 90, 24, 13}, 120},
       {Label3, {72, 126, 35, 13}, 120},
@@ -275,18 +322,6 @@ void TForm1::ApplyLayout() {
                                     PrintLoanButton1,    PrintAmortButton1, LoanNmEdit1};
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-  // The desktop's sans-serif face is wider than the face the layout was drawn for. It is used at
-  // its own width where every caption fits its place, else narrowed as little as makes them fit.
-  const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-  const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
-  for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
-    setFont(WindowFont(dpi, stretch));
-    const int textHeight = fontMetrics().height();
-    resize(Scaled(kDrawnClientSize.width(), textHeight),
-           Scaled(kDrawnClientSize.height(), textHeight));
-    bool fits = true;
-    for (const Placed& placed : places) fits = Place(placed, textHeight) && fits;
-    if (fits) break;
-  }
+  new LayoutScaler(this, std::move(places));
   move(kWindowPlace);
 }

@@ -214,12 +214,14 @@ class Form1Test : public Form1Fixture {
         }
       }
     }
-    QCOMPARE(Box("PrincipalEdit")->geometry(),
-             QRect(scaled(120), scaled(48), scaled(79), scaled(21)));
-    QCOMPARE(Control("MnthPayRadioButton1")->geometry(),
-             QRect(scaled(60), scaled(6), scaled(73), scaled(17)));
-    QCOMPARE(Control("OKButton")->geometry(),
-             QRect(scaled(18), scaled(66), scaled(25), scaled(79)));
+    // Edges, not sizes, are scaled.
+    const auto place = [&scaled](int left, int top, int width, int height) {
+      return QRect(QPoint(scaled(left), scaled(top)),
+                   QPoint(scaled(left + width) - 1, scaled(top + height) - 1));
+    };
+    QCOMPARE(Box("PrincipalEdit")->geometry(), place(120, 48, 79, 21));
+    QCOMPARE(Control("MnthPayRadioButton1")->geometry(), place(60, 6, 73, 17));
+    QCOMPARE(Control("OKButton")->geometry(), place(18, 66, 25, 79));
     QCOMPARE(Control<QLabel>("Label9")->text().size(), 24);
   }
 
