@@ -1,3 +1,4 @@
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ui/form1.h"
+#include "ui/solved_look.h"
 
 namespace {
 
@@ -165,16 +167,19 @@ class GroupRadioButton final : public QRadioButton {
 // made explicit because Qt 6.4 gathers auto-exclusive buttons from all the parent's descendants,
 // which would join Panel2's buttons to the window's. The arrow keys work Qt's way: they move
 // the focus to the neighbouring button of the group and select it, which runs its action.
-QButtonGroup* MakeGroup(QWidget* parent) {
+QButtonGroup* MakeGroup(QWidget* parent, const QString& name) {
   auto* group = new QButtonGroup(parent);
+  group->setObjectName(name);
   group->setExclusive(true);
   return group;
 }
 
+// A screen reader reads the group's name with each button, as it reads a box's label with the box.
 QRadioButton* MakeRadio(QButtonGroup* group, QWidget* parent, const char* name,
                         const QString& caption, bool selected) {
   auto* radio = new GroupRadioButton(caption, parent);
   radio->setObjectName(QLatin1String(name));
+  radio->setAccessibleDescription(group->objectName());
   group->addButton(radio);
   radio->setChecked(selected);
   return radio;
@@ -192,6 +197,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   button->setObjectName(QLatin1String(name));
   button->setAutoDefault(true);
   return button;
+}
+
+// The window is what AT-SPI calls a frame, the role of an application's main window; Qt's AT-SPI
+// bridge reports the Border role as that frame, and Qt has no role named so.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TForm1") && object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Border);
+  }
+  return nullptr;
 }
 
 // Fits the controls to the window font of the screen the window is on, and again whenever the
@@ -239,6 +253,7 @@ class LayoutScaler final : public QObject {
 }  // namespace
 
 void TForm1::ApplyLayout() {
+  QAccessible::installFactory(WindowAccessible);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Loan Calculator V 1.2"));
   setBackgroundRole(QPalette::Button);
@@ -257,20 +272,22 @@ void TForm1::ApplyLayout() {
   Label9 = MakeLabel(this, "Label9", QString::fromUtf16(kOwnerNotice));
   PrincipalEdit = MakeEdit(this, "PrincipalEdit", QStringLiteral("0"), Label1);
   TermEdit = MakeEdit(this, "TermEdit", QStringLiteral("0"), Label2);
-  QButtonGroup* termUnits = MakeGroup(this);
+  QButtonGroup* termUnits = MakeGroup(this, QStringLiteral("Term unit"));
   YearRadioButton = MakeRadio(termUnits, this, "YearRadioButton", QStringLiteral("Years"), true);
   WeeksRadioButton = MakeRadio(termUnits, this, "WeeksRadioButton", QStringLiteral("Weeks"), false);
   MonthsRadioButton =
       MakeRadio(termUnits, this, "MonthsRadioButton", QStringLiteral("Months"), false);
   KeepTabStopsOnSelected(termUnits);
   InterestEdit = MakeEdit(this, "InterestEdit", QStringLiteral("0"), Label3);
+  // The unit to its right labels the interest box too.
+  Label4->setBuddy(InterestEdit);
   PaymentEdit = MakeEdit(this, "PaymentEdit", QStringLiteral("0"), Label5);
   BalloonEdit = MakeEdit(this, "BalloonEdit", QStringLiteral("0"), Label6);
   Panel1 = MakePanel(this, "Panel1", QStringLiteral("Put 0 in the box you want to Calculate."));
   OKButton = MakeButton(this, "OKButton", QStringLiteral("OK"));
   Panel2 = MakePanel(this, "Panel2", QString());
-  Panel2->setAccessibleName(QStringLiteral("Payment frequency"));
-  QButtonGroup* frequencies = MakeGroup(Panel2);
+  QButtonGroup* frequencies = MakeGroup(Panel2, QStringLiteral("Payment frequency"));
+  Panel2->setAccessibleName(frequencies->objectName());
   MnthPayRadioButton1 =
       MakeRadio(frequencies, Panel2, "MnthPayRadioButton1", QStringLiteral("Monthly"), true);
   YrpayRadioButton1 =
@@ -282,7 +299,11 @@ void TForm1::ApplyLayout() {
   PrintAmortButton1 =
       MakeButton(this, "PrintAmortButton1", QStringLiteral("Print Amortization Report"));
   LoanNmEdit1 = MakeEdit(this, "LoanNmEdit1", QString(), Label8);
-  SetFieldColor(lfPayment, clLime);
+  // Every value box gets its look now, before any handler watches it: a watcher added while the
+  // box's own event is being handed round would see that event twice.
+  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, BalloonEdit})
+    ShowSolved(box, false);
+  ShowSolved(PaymentEdit, true);
 
   std::vector<Placed> places = {
       {Label1, {72, 54, 40, 13}, 120},
