@@ -47,7 +47,7 @@ class SolvedLook final : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (!applying_ && (event->type() == QEvent::ApplicationPaletteChange ||
+    if (solved_ && !applying_ && (event->type() == QEvent::ApplicationPaletteChange ||
                        event->type() == QEvent::PaletteChange)) {
       Apply();
     }
@@ -68,8 +68,8 @@ class SolvedLook final : public QObject {
                       Contrast(themeText, kLime) >= kReadableContrast ? themeText : Qt::black);
       }
       box_->setPalette(look);
-    } else {
-      // An empty palette sets no colour of its own: the box takes the theme's, now and later.
+    } else if (box_->testAttribute(Qt::WA_SetPalette)) {
+      // A palette that sets no colour of its own: the box takes the theme's, now and later.
       box_->setPalette(QPalette());
     }
     box_->repaint();
