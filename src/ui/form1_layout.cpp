@@ -235,6 +235,9 @@ class LayoutScaler final : public QObject {
     const QScreen* shownOn =
         window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
+    // A screen of the same dpi changes nothing, and a size the user gave the window stays.
+    if (dpi == fittedDpi_) return;
+    fittedDpi_ = dpi;
     for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
       window_->setFont(WindowFont(dpi, stretch));
       const int textHeight = window_->fontMetrics().height();
@@ -248,6 +251,7 @@ class LayoutScaler final : public QObject {
 
   QWidget* window_;
   std::vector<Placed> places_;
+  qreal fittedDpi_ = 0;
 };
 
 }  // namespace
