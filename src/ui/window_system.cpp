@@ -48,6 +48,8 @@ bool HasPlatformPlugin(const QString& name) {
 
 // Why the Wayland compositor of WAYLAND_DISPLAY cannot be reached; empty when it answers.
 QString WaylandUnreachable() {
+  // A compositor that starts the program hands it a connected socket instead of a name.
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
   const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
   QString path = display;
   if (!display.startsWith(QLatin1Char('/'))) {
@@ -125,7 +127,8 @@ WindowSystem ChooseWindowSystem() {
       candidates.append(entry.section(QLatin1Char(':'), 0, 0));
     }
   } else {
-    const bool hasWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool hasWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                            !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
     const bool hasX = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!hasWayland && !hasX) {
       return {
