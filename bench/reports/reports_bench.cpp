@@ -38,6 +38,17 @@ bool WaitForOutput() {
   return false;
 }
 
+// The pages that the scheduler logged for its last job: what reached the printer, whatever its
+// kind (PDF, PostScript or raster).
+int LoggedPages() {
+  QFile log(qEnvironmentVariable("LOANCALC_CUPS_DIR") + "/log/page_log");
+  if (!log.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+  const QList<QByteArray> fields = lines.back().split(' ');
+  const qsizetype total = fields.indexOf("total");
+  return total >= 0 && total + 1 < fields.size() ? fields[total + 1].toInt() : 0;
+}
+
 int PdfPages(const QString& path) {
   QProcess pdfinfo;
   pdfinfo.start("pdfinfo", {path});
@@ -80,7 +91,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     PrintAmortizationSchedule(printer, loan, [] { return QString("A century of weeks"); });
     if (!WaitForOutput()) {
-      state.SkipWithError("no PDF from the private queue");
+      state.SkipWithError("no output from the private queue");
       return;
     }
     const double elapsed =
@@ -88,7 +99,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
     state.PauseTiming();
-    pages = PdfPages(Output());
+    pages = Output().endsWith(".pdf") ? PdfPages(Output()) : LoggedPages();
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;
