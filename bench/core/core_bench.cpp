@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "loan/interest_search.h"
+#include "loan/interest_search/bisecting_interest_search.h"
+#include "loan/interest_search/interest_search.h"
+#include "loan/interest_search/trial_rate_table.h"
 #include "loan/loan_solvers.h"
-#include "loan/trial_rate_table.h"
 #include "numtext/number_text.h"
 
 namespace {

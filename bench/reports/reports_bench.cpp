@@ -4,39 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QThread>
 #include <chrono>
 
 #include "numtext/fp_mode.h"
+#include "pdf_lines.h"
+#include "private_cups.h"
 #include "reports/amortization_schedule.h"
 
 namespace {
-
-QString Output() {
-  return qEnvironmentVariable("LOANCALC_CUPS_OUTPUT");
-}
-
-bool SchedulerIdle() {
-  QProcess lpstat;
-  lpstat.start("lpstat", {"-o"});
-  lpstat.waitForFinished(10000);
-  return lpstat.exitCode() == 0 && lpstat.readAllStandardOutput().trimmed().isEmpty();
-}
-
-bool WaitForOutput() {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 120000) {
-    const QFileInfo output(Output());
-    if (output.exists() && output.size() > 0 && SchedulerIdle()) return true;
-    QThread::msleep(5);
-  }
-  return false;
-}
 
 // The pages that the scheduler logged for its last job: what reached the printer, whatever its
 // kind (PDF, PostScript or raster).
@@ -47,16 +24,6 @@ int LoggedPages() {
   const QList<QByteArray> fields = lines.back().split(' ');
   const qsizetype total = fields.indexOf("total");
   return total >= 0 && total + 1 < fields.size() ? fields[total + 1].toInt() : 0;
-}
-
-int PdfPages(const QString& path) {
-  QProcess pdfinfo;
-  pdfinfo.start("pdfinfo", {path});
-  pdfinfo.waitForFinished(30000);
-  for (const QByteArray& line : pdfinfo.readAllStandardOutput().split('\n')) {
-    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-  }
-  return 0;
 }
 
 double PeakMegabytes() {
@@ -77,7 +44,7 @@ LoanValues CenturyOfWeeks() {
 }
 
 void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
-  if (Output().isEmpty()) {
+  if (CupsOutput().isEmpty()) {
     state.SkipWithError("run under scripts/cups-private");
     return;
   }
@@ -87,10 +54,10 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
   int pages = 0;
   double seconds = 0;
   for (auto _ : state) {
-    QFile::remove(Output());
+    ForgetCupsOutput();
     const auto start = std::chrono::steady_clock::now();
     PrintAmortizationSchedule(printer, loan, [] { return QString("A century of weeks"); });
-    if (!WaitForOutput()) {
+    if (!WaitForPrintedOutput()) {
       state.SkipWithError("no output from the private queue");
       return;
     }
@@ -99,7 +66,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
     state.PauseTiming();
-    pages = Output().endsWith(".pdf") ? PdfPages(Output()) : LoggedPages();
+    pages = CupsOutput().endsWith(".pdf") ? PdfPageCount(CupsOutput()) : LoggedPages();
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;

@@ -1,5 +1,7 @@
 #include "loan/loan_engine.h"
 
+#include <cstdlib>
+
 #include "loan/loan_solvers.h"
 #include "numtext/extended.h"
 #include "numtext/number_text.h"
@@ -9,20 +11,37 @@ namespace {
 // Written-back texts longer than this are cut; only magnitudes from about 10^17 reach it.
 constexpr std::size_t kMaxFieldText = 20;
 
+// The term and the rate are written back as the solved per-period values give them, so that the
+// boxes show what the loan works out to rather than what was typed.
+void TermFromPeriodCount(LoanValues& v) {
+  v.Term = (Extended(v.PeriodCount) * v.TermUnitsPerYear / v.PaymentsPerYear).ToDouble();
+}
+void InterestRateFromPeriodRate(LoanValues& v) {
+  v.InterestRate = (Extended(v.PeriodRate) * v.PaymentsPerYear * 100.0L).ToDouble();
+}
+
+// The five value boxes in the order they are written back: the member each one stores, the
+// format of its text, and what is worked out afresh just before it is shown.
+struct FieldValue {
+  LoanField field;
+  double LoanValues::*value;
+  int width;
+  int decimals;
+  void (*refresh)(LoanValues&);
+};
+constexpr FieldValue kFieldValues[] = {
+    {lfPayment, &LoanValues::Payment, 10, 2, nullptr},
+    {lfPrincipal, &LoanValues::Principal, 10, 2, nullptr},
+    {lfTerm, &LoanValues::Term, 10, 0, TermFromPeriodCount},
+    {lfInterest, &LoanValues::InterestRate, 4, 2, InterestRateFromPeriodRate},
+    {lfBalloon, &LoanValues::Balloon, 10, 2, nullptr},
+};
+
 double& ValueOf(LoanValues& loan, LoanField field) {
-  switch (field) {
-    case lfPrincipal:
-      return loan.Principal;
-    case lfTerm:
-      return loan.Term;
-    case lfInterest:
-      return loan.InterestRate;
-    case lfPayment:
-      return loan.Payment;
-    case lfBalloon:
-      break;
+  for (const FieldValue& row : kFieldValues) {
+    if (row.field == field) return loan.*row.value;
   }
-  return loan.Balloon;
+  std::abort();  // every LoanField has a row
 }
 
 // The four values the engine can solve, in the order it tests them.
@@ -96,17 +115,10 @@ void LoanEngine::Recalculate() {
 }
 
 void LoanEngine::WriteBack() {
-  LoanValues& v = values_;
-  auto show = [this](LoanField field, double value, int width, int decimals) {
-    std::string text = FormatFixed(value, width, decimals);
+  for (const FieldValue& row : kFieldValues) {
+    if (row.refresh) row.refresh(values_);
+    std::string text = FormatFixed(values_.*row.value, row.width, row.decimals);
     if (text.size() > kMaxFieldText) text.resize(kMaxFieldText);
-    view_.SetFieldText(field, text);
-  };
-  show(lfPayment, v.Payment, 10, 2);
-  show(lfPrincipal, v.Principal, 10, 2);
-  v.Term = (Extended(v.PeriodCount) * v.TermUnitsPerYear / v.PaymentsPerYear).ToDouble();
-  show(lfTerm, v.Term, 10, 0);
-  v.InterestRate = (Extended(v.PeriodRate) * v.PaymentsPerYear * 100.0L).ToDouble();
-  show(lfInterest, v.InterestRate, 4, 2);
-  show(lfBalloon, v.Balloon, 10, 2);
+    view_.SetFieldText(row.field, text);
+  }
 }

@@ -1,7 +1,7 @@
 #include "loan/loan_solvers.h"
 
-#include "loan/annuity_formulas.h"
-#include "loan/interest_search.h"
+#include "loan/interest_search/annuity_formulas.h"
+#include "loan/interest_search/bisecting_interest_search.h"
 #include "numtext/extended.h"
 
 double DiscountComplement(double rate, double count) {
@@ -36,4 +36,6 @@ void SolveTerm(LoanValues& loan) {
   loan.PeriodCount = (Extended(0.0L) - a / b).ToDouble();
 }
 
-void SolveInterestRate(LoanValues& loan) { BisectingInterestSearch(loan); }
+void SolveInterestRate(LoanValues& loan) {
+  BisectingInterestSearch(loan);
+}

@@ -99,8 +99,72 @@ std::string ExponentForm(bool negative, const DigitString& s, int width) {
   return PadLeft(text, width);
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+// A number text read from left to right; pos is the index of the next character.
+struct NumberReader {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  bool AtEnd() const { return pos == text.size(); }
+  bool NextIsDigit() const { return !AtEnd() && text[pos] >= '0' && text[pos] <= '9'; }
+  /// Takes the next character when it is c.
+  bool Take(char c) {
+    if (AtEnd() || text[pos] != c) return false;
+    ++pos;
+    return true;
+  }
+  /// Takes a "+" or "-"; true for "-".
+  bool TakeSign() { return !Take('+') && Take('-'); }
+  int TakeDigit() { return text[pos++] - '0'; }
+  /// The next character's position counted from 1: where a text that stops here broke off.
+  int Position() const { return static_cast<int>(pos) + 1; }
+};
+
+// Every digit, before and after the point, goes into one whole number; each step rounds to
+// 64 bits, so it is exact up to 19 digits.
+struct Mantissa {
+  long double digits = 0;
+  std::int64_t fractionDigits = 0;
+};
+
+void ReadDigits(NumberReader& reader, Mantissa& mantissa, bool afterPoint) {
+  while (reader.NextIsDigit()) {
+    mantissa.digits = mantissa.digits * 10;
+    PinOrder(mantissa.digits);
+    mantissa.digits = mantissa.digits + reader.TakeDigit();
+    PinOrder(mantissa.digits);
+    if (afterPoint) ++mantissa.fractionDigits;
+  }
+}
+
+// Reads an optional exponent ("e" or "E", a sign, digits) into exponent; false when it breaks
+// off before its first digit. The exponent saturates instead of wrapping round: past the cap
+// every value is an infinity or a zero anyway.
+bool ReadExponent(NumberReader& reader, std::int64_t& exponent) {
+  constexpr std::int64_t kExponentCap = std::numeric_limits<std::int32_t>::max();
+  exponent = 0;
+  if (!reader.Take('e') && !reader.Take('E')) return true;
+  const bool negative = reader.TakeSign();
+  if (!reader.NextIsDigit()) return false;
+  while (reader.NextIsDigit())
+    exponent = std::min(exponent * 10 + reader.TakeDigit(), kExponentCap);
+  if (negative) exponent = -exponent;
+  return true;
+}
+
+long double ScaledByPowerOfTen(long double digits, std::int64_t power) {
+  if (power >= kPowerOfTenLimit) return std::numeric_limits<long double>::infinity();
+  if (power <= -kPowerOfTenLimit) return 0;
+  if (power >= 0) return MultiplyByPowerOfTen(digits, static_cast<int>(power));
+  return DivideByPowerOfTen(digits, static_cast<int>(-power));
+}
+
+// The one place the parse tests the fault flags: the whole reading, from the first digit to the
+// rounding to double, has run since they were cleared.
+double StoredAsDouble(long double value) {
+  double result = static_cast<double>(value);
+  PinOrder(result);
+  RaiseFaultFlags();
+  return result;
 }
 
 }  // namespace
@@ -118,81 +182,24 @@ std::string FormatFixed(double value, int width, int decimals) {
 }
 
 ParsedReal ParseRealAt(std::string_view text) {
-  const std::size_t length = text.size();
-  std::size_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-
-  bool negative = false;
-  if (i < length && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == length) return {0.0, static_cast<int>(length) + 1};  // empty, blanks or a lone sign
-
-  // Every digit, before and after the point, goes into one whole number; each step rounds to
-  // 64 bits, so it is exact up to 19 digits.
   ClearFaultFlags();
-  long double mantissa = 0;
-  std::int64_t fractionDigits = 0;
-  auto takeDigits = [&](bool afterPoint) {
-    for (; i < length && IsDigit(text[i]); ++i) {
-      mantissa = mantissa * 10;
-      PinOrder(mantissa);
-      mantissa = mantissa + (text[i] - '0');
-      PinOrder(mantissa);
-      if (afterPoint) ++fractionDigits;
-    }
-  };
-  // A text that breaks off gives its mantissa digits as one whole number, with no sign, point
-  // or exponent, so "12.5 " gives 125; the position of the unusable character comes with it.
-  auto brokenOff = [&](std::size_t position) {
-    double whole = static_cast<double>(mantissa);
-    PinOrder(whole);
-    RaiseFaultFlags();
-    return ParsedReal{whole, static_cast<int>(position)};
-  };
-
-  takeDigits(false);
-  if (i < length && text[i] == '.') {
-    ++i;
-    takeDigits(true);
+  NumberReader reader{text};
+  while (reader.Take(' ')) {
   }
+  const bool negative = reader.TakeSign();
+  if (reader.AtEnd()) return {0.0, reader.Position()};  // empty, blanks or a lone sign
 
-  // The exponent saturates instead of wrapping round: past the cap every value is an infinity
-  // or a zero anyway.
-  constexpr std::int64_t kExponentCap = std::numeric_limits<std::int32_t>::max();
+  Mantissa mantissa;
+  ReadDigits(reader, mantissa, false);
+  if (reader.Take('.')) ReadDigits(reader, mantissa, true);
   std::int64_t exponent = 0;
-  if (i < length && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-      negativeExponent = text[i] == '-';
-      ++i;
-    }
-    if (i == length) return brokenOff(length + 1);
-    if (!IsDigit(text[i])) return brokenOff(i + 1);
-    for (; i < length && IsDigit(text[i]); ++i)
-      exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
-    if (negativeExponent) exponent = -exponent;
+  if (!ReadExponent(reader, exponent) || !reader.AtEnd()) {
+    // A text that breaks off gives its mantissa digits as one whole number, with no sign, point
+    // or exponent, so "12.5 " gives 125; the position of the unusable character comes with it.
+    return {StoredAsDouble(mantissa.digits), reader.Position()};
   }
-  if (i != length) return brokenOff(i + 1);
-
-  const std::int64_t power = exponent - fractionDigits;
-  long double value;
-  if (power >= kPowerOfTenLimit) {
-    value = std::numeric_limits<long double>::infinity();
-  } else if (power <= -kPowerOfTenLimit) {
-    value = 0;
-  } else if (power >= 0) {
-    value = MultiplyByPowerOfTen(mantissa, static_cast<int>(power));
-  } else {
-    value = DivideByPowerOfTen(mantissa, static_cast<int>(-power));
-  }
-  if (negative) value = -value;
-  double result = static_cast<double>(value);
-  PinOrder(result);
-  RaiseFaultFlags();
-  return {result, 0};
+  const long double value = ScaledByPowerOfTen(mantissa.digits, exponent - mantissa.fractionDigits);
+  return {StoredAsDouble(negative ? -value : value), 0};
 }
 
 double ParseReal(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "ui/form1.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -57,10 +59,18 @@ const QColor kLime(0, 255, 0);
 
 }  // namespace
 
+const TForm1::ValueBox TForm1::kValueBoxes[] = {
+    {lfPrincipal, &TForm1::PrincipalEdit, &TForm1::PrincipalEditChange},
+    {lfTerm, &TForm1::TermEdit, &TForm1::TermEditChange},
+    {lfInterest, &TForm1::InterestEdit, &TForm1::InterestEditChange},
+    {lfPayment, &TForm1::PaymentEdit, &TForm1::PaymentEditChange},
+    {lfBalloon, &TForm1::BalloonEdit, &TForm1::BalloonEditChange},
+};
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ApplyLayout();
   BindEvents();
-  Dispatch(&TForm1::FormCreate, this);
+  Dispatch(&TForm1::FormCreate);
   // The first focus counts as coming from the keyboard: the "0" is selected, ready to be typed
   // over.
   PrincipalEdit->setFocus(Qt::TabFocusReason);
@@ -69,9 +79,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
 TForm1::~TForm1() {
   // The boxes lose the focus while the window is taken down; nothing may commit then.
-  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, PaymentEdit, BalloonEdit}) {
-    box->removeEventFilter(this);
-  }
+  for (const ValueBox& row : kValueBoxes) (this->*row.box)->removeEventFilter(this);
 }
 
 void TForm1::SetFieldText(LoanField field, const std::string& text) {
@@ -98,13 +106,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                         reason == Qt::MouseFocusReason;
     QWidget* next = QApplication::focusWidget();
-    if (byUser && next && next != watched && next->window() == this) {
-      Handler commit = &TForm1::BalloonEditChange;
-      if (watched == PrincipalEdit) commit = &TForm1::PrincipalEditChange;
-      if (watched == TermEdit) commit = &TForm1::TermEditChange;
-      if (watched == InterestEdit) commit = &TForm1::InterestEditChange;
-      if (watched == PaymentEdit) commit = &TForm1::PaymentEditChange;
-      if (!Dispatch(commit, watched)) {
+    const ValueBox* left = ValueBoxOf(watched);
+    if (left && byUser && next && next != watched && next->window() == this) {
+      if (!Dispatch(left->commit)) {
         if (reason == Qt::MouseFocusReason) {
           new ClickSwallower(next);
         } else if (auto* box = qobject_cast<QLineEdit*>(next)) {
@@ -118,9 +122,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::BindEvents() {
-  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, PaymentEdit, BalloonEdit}) {
-    box->installEventFilter(this);
-  }
+  for (const ValueBox& row : kValueBoxes) (this->*row.box)->installEventFilter(this);
   BindSelect(YearRadioButton, &TForm1::YearRadioButtonClick);
   BindSelect(WeeksRadioButton, &TForm1::WeeksRadioButtonClick);
   BindSelect(MonthsRadioButton, &TForm1::MonthsRadioButtonClick);
@@ -133,87 +135,85 @@ void TForm1::BindEvents() {
 }
 
 void TForm1::BindClick(QPushButton* button, Handler handler) {
-  connect(button, &QPushButton::clicked, this, [=, this] { Dispatch(handler, button); });
+  connect(button, &QPushButton::clicked, this, [=, this] { Dispatch(handler); });
 }
 
 void TForm1::BindSelect(QRadioButton* button, Handler handler) {
   // Only a button that becomes selected acts, by a click or by the arrow keys; a click on the
   // selected button and the unselecting of the one before run nothing.
   connect(button, &QRadioButton::toggled, this, [=, this](bool selected) {
-    if (selected) Dispatch(handler, button);
+    if (selected) Dispatch(handler);
   });
 }
 
-bool TForm1::Dispatch(Handler handler, QObject* sender) {
-  return RunHandler([=, this] { (this->*handler)(sender); });
+bool TForm1::Dispatch(Handler handler) {
+  return RunHandler([=, this] { (this->*handler)(); });
 }
 
 QLineEdit* TForm1::FieldEdit(LoanField field) const {
-  switch (field) {
-    case lfPrincipal:
-      return PrincipalEdit;
-    case lfTerm:
-      return TermEdit;
-    case lfInterest:
-      return InterestEdit;
-    case lfPayment:
-      return PaymentEdit;
-    case lfBalloon:
-      break;
+  for (const ValueBox& row : kValueBoxes) {
+    if (row.field == field) return this->*row.box;
   }
-  return BalloonEdit;
+  std::abort();  // every LoanField has a box
 }
 
-void TForm1::FormCreate(QObject*) {
+const TForm1::ValueBox* TForm1::ValueBoxOf(const QObject* watched) const {
+  for (const ValueBox& row : kValueBoxes) {
+    if (this->*row.box == watched) return &row;
+  }
+  return nullptr;
+}
+
+void TForm1::FormCreate() {
   engine_.ResetLoan();
 }
 
-void TForm1::PrincipalEditChange(QObject*) {
-  engine_.CommitFieldText(lfPrincipal, PrincipalEdit->text().toStdString());
+void TForm1::CommitField(LoanField field) {
+  engine_.CommitFieldText(field, FieldEdit(field)->text().toStdString());
 }
 
-void TForm1::TermEditChange(QObject*) {
-  engine_.CommitFieldText(lfTerm, TermEdit->text().toStdString());
+void TForm1::PrincipalEditChange() {
+  CommitField(lfPrincipal);
+}
+void TForm1::TermEditChange() {
+  CommitField(lfTerm);
+}
+void TForm1::InterestEditChange() {
+  CommitField(lfInterest);
+}
+void TForm1::PaymentEditChange() {
+  CommitField(lfPayment);
+}
+void TForm1::BalloonEditChange() {
+  CommitField(lfBalloon);
 }
 
-void TForm1::InterestEditChange(QObject*) {
-  engine_.CommitFieldText(lfInterest, InterestEdit->text().toStdString());
-}
-
-void TForm1::PaymentEditChange(QObject*) {
-  engine_.CommitFieldText(lfPayment, PaymentEdit->text().toStdString());
-}
-
-void TForm1::BalloonEditChange(QObject*) {
-  engine_.CommitFieldText(lfBalloon, BalloonEdit->text().toStdString());
-}
-
-void TForm1::YearRadioButtonClick(QObject*) {
+void TForm1::YearRadioButtonClick() {
   engine_.SetTermUnit(kYearly);
 }
-void TForm1::WeeksRadioButtonClick(QObject*) {
+void TForm1::WeeksRadioButtonClick() {
   engine_.SetTermUnit(kWeekly);
 }
-void TForm1::MonthsRadioButtonClick(QObject*) {
+void TForm1::MonthsRadioButtonClick() {
   engine_.SetTermUnit(kMonthly);
 }
-void TForm1::MnthPayRadioButton1Click(QObject*) {
+void TForm1::MnthPayRadioButton1Click() {
   engine_.SetPaymentFrequency(kMonthly);
 }
-void TForm1::YrpayRadioButton1Click(QObject*) {
+void TForm1::YrpayRadioButton1Click() {
   engine_.SetPaymentFrequency(kYearly);
 }
-void TForm1::WkPayRadioButton1Click(QObject*) {
+void TForm1::WkPayRadioButton1Click() {
   engine_.SetPaymentFrequency(kWeekly);
 }
-void TForm1::OKButtonClick(QObject*) {
+void TForm1::OKButtonClick() {
   engine_.Recalculate();
 }
-void TForm1::PrintLoanButton1Click(QObject*) {
+void TForm1::PrintLoanButton1Click() {
   PrintLoanValues();
 }
 
-void TForm1::PrintAmortButton1Click(QObject*) {
+void TForm1::PrintAmortButton1Click() {
   PrintAmortizationSchedule(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
 }
 

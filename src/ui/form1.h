@@ -31,23 +31,33 @@ class TForm1 : public QWidget, public LoanView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  using Handler = void (TForm1::*)(QObject* Sender);
+  using Handler = void (TForm1::*)();
 
-  void FormCreate(QObject* Sender);
-  void PrincipalEditChange(QObject* Sender);
-  void TermEditChange(QObject* Sender);
-  void InterestEditChange(QObject* Sender);
-  void PaymentEditChange(QObject* Sender);
-  void BalloonEditChange(QObject* Sender);
-  void YearRadioButtonClick(QObject* Sender);
-  void WeeksRadioButtonClick(QObject* Sender);
-  void MonthsRadioButtonClick(QObject* Sender);
-  void MnthPayRadioButton1Click(QObject* Sender);
-  void YrpayRadioButton1Click(QObject* Sender);
-  void WkPayRadioButton1Click(QObject* Sender);
-  void OKButtonClick(QObject* Sender);
-  void PrintLoanButton1Click(QObject* Sender);
-  void PrintAmortButton1Click(QObject* Sender);
+  /// One value box: the engine's field, the box that shows it and the handler that commits it.
+  struct ValueBox {
+    LoanField field;
+    QLineEdit* TForm1::*box;
+    Handler commit;
+  };
+  static const ValueBox kValueBoxes[];
+
+  void FormCreate();
+  void PrincipalEditChange();
+  void TermEditChange();
+  void InterestEditChange();
+  void PaymentEditChange();
+  void BalloonEditChange();
+  void YearRadioButtonClick();
+  void WeeksRadioButtonClick();
+  void MonthsRadioButtonClick();
+  void MnthPayRadioButton1Click();
+  void YrpayRadioButton1Click();
+  void WkPayRadioButton1Click();
+  void OKButtonClick();
+  void PrintLoanButton1Click();
+  void PrintAmortButton1Click();
+  /// Hands the text of the field's box to the engine.
+  void CommitField(LoanField field);
   /// Prints the loan values report with the loan title as the title box shows it.
   void PrintLoanValues();
 
@@ -55,11 +65,13 @@ class TForm1 : public QWidget, public LoanView {
   void ApplyLayout();
   /// Binds each control's event to its handler; the layout runs before, so it runs none.
   void BindEvents();
-  /// Runs handler for sender under the fault display; false when it ended in a fault.
-  bool Dispatch(Handler handler, QObject* sender);
+  /// Runs handler under the fault display; false when it ended in a fault.
+  bool Dispatch(Handler handler);
   void BindClick(QPushButton* button, Handler handler);
   void BindSelect(QRadioButton* button, Handler handler);
   QLineEdit* FieldEdit(LoanField field) const;
+  /// The row of the value box watched, or null when it is no value box.
+  const ValueBox* ValueBoxOf(const QObject* watched) const;
 
   QLineEdit* PrincipalEdit = nullptr;
   QLabel* Label1 = nullptr;

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
+#include "loan/interest_search/bisecting_interest_search.h"
+#include "loan/interest_search/interest_search.h"
+#include "loan/interest_search/trial_rate_table.h"
 #include "loan/loan_solvers.h"
-#include "loan/trial_rate_table.h"
 #include "numtext/fp_mode.h"
 
 namespace {

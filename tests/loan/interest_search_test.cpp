@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
+#include "common/table_case.h"
+#include "loan/interest_search/interest_search.h"
 #include "loan/loan_solvers.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 // The rate the search tries at the given trial, counted from 1.
 double RateOfTrial(std::int64_t trial) {
@@ -22,10 +25,6 @@ struct SearchCase {
   std::int64_t trials;
   double periodRate;
 };
-void PrintTo(const SearchCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 LoanValues SearchLoan(const SearchCase& c) {
   LoanValues loan;
   loan.PeriodCount = c.periodCount;
@@ -66,7 +65,7 @@ const SearchCase kSearchCases[] = {
     {"BalloonInterestAloneJustWithinTolerance", 12, 0, 1000, 50, 4900, 0.049990000000004628},
 };
 INSTANTIATE_TEST_SUITE_P(Table, InterestSearchTest, testing::ValuesIn(kSearchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST(InterestSearch, SmallLoanTrialPaymentComesWithinTheTolerance) {
   const TrialLoan loan{12, 10, 0, 0.89};

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
+#include "common/table_case.h"
+#include "loan/interest_search/interest_search.h"
 #include "loan/loan_engine.h"
 #include "loan/loan_solvers.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 // Shows the boxes as a window would, and counts what the engine asked of it.
 class RecordingView : public LoanView {
@@ -280,8 +283,6 @@ struct TinyRateCase {
   const char* interest;
   bool zeroDivide;  // else an invalid operation
 };
-void PrintTo(const TinyRateCase& c, std::ostream* os) { *os << c.name; }
-
 class TinyInterestTest : public LoanEngineTest, public testing::WithParamInterface<TinyRateCase> {};
 
 // A rate so small that 1 + rate is 1 leaves nothing to discount; one that rounds to zero per
@@ -303,6 +304,6 @@ TEST_P(TinyInterestTest, PaymentSolveFaultsWithoutASpecialCase) {
 INSTANTIATE_TEST_SUITE_P(Table, TinyInterestTest,
                          testing::Values(TinyRateCase{"OneInTenToTheTwenty", "1e-20", true},
                                          TinyRateCase{"RoundsToZeroPerPeriod", "1e-322", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 }  // namespace

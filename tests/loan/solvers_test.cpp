@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
+#include "common/table_case.h"
 #include "loan/loan_solvers.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 TEST(DiscountComplement, ExactValues) {
   EXPECT_BITS(DiscountComplement(0.01, 12), 0.1125507747348463);
@@ -79,10 +82,6 @@ struct TermCase {
   double periodCount;  // expected; the starting value 7 stands for "left alone"
   int termUnsolved;
 };
-void PrintTo(const TermCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class SolveTermTest : public testing::TestWithParam<TermCase> {};
 
 LoanValues TermLoan(double payment, double principal, double balloon, double rate) {
@@ -113,7 +112,7 @@ const TermCase kTermCases[] = {
     {"BalloonEqualToPrincipalGivesZeroTerm", 25, 1000, 1000, 0.01, 0.0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SolveTermTest, testing::ValuesIn(kTermCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST(SolveTerm, BalloonInterestEqualToPaymentDividesByZero) {
   LoanValues loan = TermLoan(20, 1000, 2000, 0.01);

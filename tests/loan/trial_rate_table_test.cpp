@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
-#include "loan/interest_search.h"
-#include "loan/trial_rate_table.h"
+#include "common/table_case.h"
+#include "loan/interest_search/interest_search.h"
+#include "loan/interest_search/trial_rate_table.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 TEST(TrialRate, EqualsTheSteppedRateAtEveryTrialUpToTheBound) {
   double stepped = kFirstTrialRate;
@@ -24,10 +27,6 @@ struct KnownRate {
   std::int64_t trial;
   double rate;
 };
-void PrintTo(const KnownRate& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class TrialRateTest : public testing::TestWithParam<KnownRate> {};
 
 TEST_P(TrialRateTest, AccumulatesTheRoundingOfEveryStep) {
@@ -41,6 +40,6 @@ const KnownRate kKnownRates[] = {
     {"PaymentEqualToPrincipal", 99876, 0.9997499999980848},
 };
 INSTANTIATE_TEST_SUITE_P(Table, TrialRateTest, testing::ValuesIn(kKnownRates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 }  // namespace

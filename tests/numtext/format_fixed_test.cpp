@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/table_case.h"
 #include "numtext/number_text.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 struct FormatCase {
   const char* name;
@@ -14,10 +17,6 @@ struct FormatCase {
   int decimals;
   const char* text;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class FormatFixedTest : public testing::TestWithParam<FormatCase> {};
 
@@ -76,8 +75,7 @@ const FormatCase kCases[] = {
     {"NegativeWidthCountsAsZero", 1.5, -3, 1, "1.5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatFixedTest, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FormatFixedTest, testing::ValuesIn(kCases), table_case::CaseName());
 
 TEST(FormatFixedLimits, WidthAndDecimalsAreCapped) {
   const std::string wide = FormatFixed(1, 1000, 1000);

@@ -5,10 +5,13 @@
 #include <limits>
 
 #include "common/exact_double.h"
+#include "common/table_case.h"
 #include "numtext/faults.h"
 #include "numtext/number_text.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 struct ParseCase {
   const char* name;
@@ -16,10 +19,6 @@ struct ParseCase {
   double value;
   int errorPosition;
 };
-
-void PrintTo(const ParseCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ParseRealTest : public testing::TestWithParam<ParseCase> {};
 
@@ -59,8 +58,7 @@ const ParseCase kValid[] = {
     {"TinyNegativePowerIsNegativeZero", "-5e-99999999999", -0.0, 0},
     {"FractionDigitsCountAgainstTheExponent", "0.000001e5126", kInf, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Valid, ParseRealTest, testing::ValuesIn(kValid),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Valid, ParseRealTest, testing::ValuesIn(kValid), table_case::CaseName());
 
 const ParseCase kInvalid[] = {
     {"Empty", "", 0, 1},
@@ -87,7 +85,7 @@ const ParseCase kInvalid[] = {
     {"ExponentLetterThenLetter", "3ex", 3, 3},
 };
 INSTANTIATE_TEST_SUITE_P(Invalid, ParseRealTest, testing::ValuesIn(kInvalid),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST(ParseRealOverflow, BeyondTheDoubleRangeRaisesOverflow) {
   for (const char* text :

@@ -1,4 +1,5 @@
 #include "reports/amortization_rows.h"
+#include "common/table_case.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "test_loans.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 void ExpectRow(const AmortizationRow& actual, const AmortizationRow& expected) {
   EXPECT_BITS(actual.number, expected.number);
@@ -26,10 +29,6 @@ struct RowsCase {
   LoanValues loan;
   std::vector<AmortizationRow> rows;
 };
-void PrintTo(const RowsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class ScheduleRowsExact : public testing::TestWithParam<RowsCase> {};
 
 TEST_P(ScheduleRowsExact, EveryQuantityBitForBit) {
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0x1.47ae147ae147bp-7, 0x0.0p+0}}},
         RowsCase{"PrincipalZero", ScheduleLoan(0, 0.01, 172.55, 0), {}},
         RowsCase{"PrincipalAtBalloonPlusCent", ScheduleLoan(500.01, 0.01, 172.55, 500), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 TEST(Rows, EachStepIsRoundedFromExtendedPrecision) {
   // 2500 at 0.25% a month paid by 107.45: row 21 is the first whose steps, done in double
@@ -112,10 +111,6 @@ struct RefusedCase {
   LoanValues loan;
   std::string message;
 };
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const std::string kNeverEnds =
     "The payment does not cover the interest, so the balance never comes down and the schedule "
     "would never end";
@@ -145,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kTooLong},
         // Negative interest pulls the balance towards 200, never below it.
         RefusedCase{"BalanceSettlingAboveTheEnd", ScheduleLoan(1000, -0.5, -100, 0), kTooLong}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 TEST(Rows, TheBoundLiesAboveACenturyOfWeeklyPayments) {
   // 100000 over 100 years at 6%, 52.14 payments a year: the payment the engine solves.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/table_case.h"
 #include "expected_report_lines.h"
 #include "pdf_lines.h"
 #include "private_cups.h"
@@ -21,6 +22,8 @@
 #include "test_loans.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 // pdftotext's word boxes follow the fractional advances that Qt draws with: a word lies within
 // 0.01 point of where the text before it ends. A blank is more than 2 points wide.
@@ -106,10 +109,6 @@ struct ValuesCase {
   QString title;
   QString line12, line13, line14, line16;
 };
-void PrintTo(const ValuesCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LoanValuesOnPaper : public CupsPrintTest, public testing::WithParamInterface<ValuesCase> {};
 
 TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValuesCase{"EmptyTitle", ValuesLoan(1000, 12, 0.5, 1, 172.55), "",
                    "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
                    "        Term             :     0.5 yrs", "        Payment       :   $172.55"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 // The schedule: the lines from line 5 on that hold words.
 
@@ -177,7 +176,7 @@ TEST_P(ScheduleOnPaper, Lines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cups, ScheduleOnPaper, testing::ValuesIn(ExpectedSchedules()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
   Printer printer;

@@ -4,7 +4,10 @@
 #include <ostream>
 #include <vector>
 
+#include "common/table_case.h"
 #include "test_loans.h"
+
+using table_case::PrintTo;
 
 // The reports' fixed lines as they must come out, blank for blank.
 
@@ -36,9 +39,6 @@ struct ExpectedSchedule {
   LoanValues loan;
   std::vector<QString> lines;
 };
-inline void PrintTo(const ExpectedSchedule& s, std::ostream* os) {
-  *os << s.name;
-}
 
 inline std::vector<QString> Joined(std::vector<QString> head, const std::vector<QString>& rows) {
   head.insert(head.end(), rows.begin(), rows.end());

@@ -1,4 +1,5 @@
 #include "reports/printer_text_channel.h"
+#include "common/table_case.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "reports/printer_faults.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 // Fixed metrics at the reports' two sizes: size 8 draws text 16 high (a line of text advances
 // 18) in a font 24 high (an empty line advances 24); size 10 gives 20, 22 and 30.
@@ -46,10 +49,6 @@ struct AdvanceCase {
   std::vector<QString> lines;  ///< "@10" switches to size 10 between lines
   int expectedY;               ///< where the line after them begins
 };
-void PrintTo(const AdvanceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LineAdvance : public ChannelTest, public testing::WithParamInterface<AdvanceCase> {};
 
 TEST_P(LineAdvance, NextLineBeginsBelowTheLinesBefore) {
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AdvanceCase{"EmptyLineInLargerFont", {"@10", ""}, 30},
                     AdvanceCase{"FontChangedAfterText", {"abc", "@10", ""}, 18 + 30},
                     AdvanceCase{"TextThenEmptyThenText", {"a", "", "b"}, 18 + 24 + 18}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 TEST_F(ChannelTest, TextWiderThanThePageIsCutAndGoesOnAtTheNextLine) {
   MakePrinter({400, 600});  // 50 characters of size 8
@@ -119,10 +118,6 @@ struct BreakCase {
   int expectedPage;  ///< of the text line written after them
   int expectedY;
 };
-void PrintTo(const BreakCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class PageBreak : public ChannelTest, public testing::WithParamInterface<BreakCase> {};
 
 TEST_P(PageBreak, NewPageBeginsAtTheTop) {
@@ -144,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"TextLineEndingExactlyAtTheLimit", 90, 3, false, 1, 54},
         BreakCase{"EmptyLinesUpToTheBottom", 96, 4, true, 1, 96},
         BreakCase{"EmptyLinePastTheBottom", 95, 4, true, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 // Each written piece is drawn in the reading direction that a text box gives it, one run per
 // piece and line, whatever its length; a piece that wraps keeps its direction on every line.
@@ -160,9 +155,6 @@ struct RunCase {
   };
   std::vector<Run> expected;
 };
-void PrintTo(const RunCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ReadingDirection : public ChannelTest, public testing::WithParamInterface<RunCase> {};
 
@@ -240,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {96, 0, HebrewWords(7) + "Ban", kRtl},
                  {0, 18, "k " + HebrewWords(9) + kOlam.left(3), kRtl},
                  {0, 36, kOlam.mid(3) + u' ', kRtl}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 // A tab moves to the smallest multiple of 8 average characters (64 pixels here) greater than
 // x + 1, and ends the line when that lies beyond the printable width (100 here).
@@ -250,10 +242,6 @@ struct TabCase {
   int expectedX;
   int expectedY;
 };
-void PrintTo(const TabCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class TabStop : public ChannelTest, public testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabStop, TextAfterTheTabBeginsAtTheStop) {
@@ -272,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Channel, TabStop,
                                          TabCase{"OnePixelShortOfTheStop", "abcdefgiiiiiii", 0, 18},
                                          TabCase{"TwoPixelsShortOfTheStop", "abcdefgiiiiii", 64, 0},
                                          TabCase{"PastTheLastStopEndsTheLine", "abcdefgh", 0, 18}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST_F(ChannelTest, TabStopsFollowTheCurrentFontsAverageWidth) {
   MakePrinter({1000, 600});
@@ -290,10 +278,6 @@ struct ControlCase {
   QString text;
   std::vector<PrintedLine> expected;
 };
-void PrintTo(const ControlCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class ControlCharacters : public ChannelTest, public testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlCharacters, PlaceTheTextAfterThem) {
@@ -311,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"LineFeed", "ab\ncd", {{1, 0, "  ab"}, {1, 18, "cd"}}},
         ControlCase{"FormFeed", "ab\fcd", {{1, 0, "  ab"}, {2, 0, "cd"}}},
         ControlCase{"EmptyLinesFromLineFeeds", "ab\n\ncd", {{1, 0, "  ab"}, {1, 18 + 24, "cd"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 TEST_F(ChannelTest, CarriageReturnKeepsThePositionOfTheDrawnText) {
   Open();

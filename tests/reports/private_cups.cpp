@@ -30,7 +30,7 @@ bool WaitForPrintedOutput() {
   while (clock.elapsed() < 60000) {
     const QFileInfo output(CupsOutput());
     if (output.exists() && output.size() > 0 && SchedulerIdle()) return true;
-    QThread::msleep(20);
+    QThread::msleep(5);  // fine enough for the benchmark that times the job
   }
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "common/table_case.h"
 #include "expected_report_lines.h"
 #include "fake_print_surface.h"
 #include "qstring_print.h"
@@ -15,6 +16,8 @@
 #include "test_loans.h"
 
 namespace {
+
+using table_case::PrintTo;
 
 class ReportTest : public testing::Test {
  protected:
@@ -42,10 +45,6 @@ struct ValuesCase {
   QString title;
   std::vector<QString> lines10To16;  ///< the texts of lines 10, 12, 13, 14 and 16
 };
-void PrintTo(const ValuesCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LoanValuesLines : public ReportTest, public testing::WithParamInterface<ValuesCase> {};
 
 TEST_P(LoanValuesLines, HoldTheExactTexts) {
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "        Interest Rate    :     12.00%",
                                 "        Term             :     0.5 yrs",
                                 "        Payment       :   $172.55"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::CaseName());
 
 TEST_F(ReportTest, LoanValuesUseHelvetica8ThenHelvetica10) {
   PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t"));
@@ -175,7 +174,7 @@ TEST_P(ScheduleLines, HoldTheExactTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, ScheduleLines, testing::ValuesIn(ExpectedSchedules()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table_case::CaseName());
 
 TEST_F(ReportTest, RowLinesAre108CharactersUnlessAValueOverflowsItsWidth) {
   EXPECT_EQ(ScheduleRow("6", "172.54", "1.71", "170.83", "0.00").size(), 108);

@@ -1,9 +1,9 @@
-#include "loan/trial_rate_table.h"
+#include "loan/interest_search/trial_rate_table.h"
 
 #include <array>
 #include <cmath>
 
-#include "loan/interest_search.h"
+#include "loan/interest_search/interest_search.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "loan/interest_search.h"
+#include "loan/interest_search/interest_search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "loan/annuity_formulas.h"
-#include "loan/loan_solvers.h"
+#include "loan/interest_search/annuity_formulas.h"
+#include "loan/loan_faults.h"
 #include "numtext/fp_mode.h"
 
 namespace {
@@ -46,8 +46,14 @@ double NextTrialRate(double rate) {
 
 // Kept out of every caller, and the result pinned in memory as a double, so that no call site
 // can keep the trial payment in extended precision: the stepped and the bisecting search must
-// see the very same trial payment for the same rate.
-[[gnu::noipa]] double TrialPayment(double rate, const TrialLoan& loan) {
+// see the very same trial payment for the same rate. GCC's noipa also keeps its analysis from
+// crossing the call; clang has no such attribute, and noinline is the nearest it offers.
+#if defined(__clang__)
+#define TRIAL_PAYMENT_KEPT_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define TRIAL_PAYMENT_KEPT_OUT_OF_LINE [[gnu::noipa]]
+#endif
+TRIAL_PAYMENT_KEPT_OUT_OF_LINE double TrialPayment(double rate, const TrialLoan& loan) {
   double trialPayment = TrialPaymentIn<PlainArithmetic>(rate, loan.periodCount,
                                                         loan.amortizedPrincipal, loan.balloon);
   PinOrder(trialPayment);

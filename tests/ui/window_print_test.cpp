@@ -3,9 +3,9 @@
 // default printer, with no printer (--no-printer) and with no scheduler at all (--no-scheduler).
 #include <QTimer>
 
+#include "form1_fixture.h"
 #include "pdf_lines.h"
 #include "private_cups.h"
-#include "ui/form1_fixture.h"
 
 namespace {
 

@@ -1,30 +1,21 @@
-#include "loan/interest_search.h"
+#include "loan/interest_search/bisecting_interest_search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "loan/loan_solvers.h"
-#include "loan/trial_rate_table.h"
+#include "loan/interest_search/trial_rate_table.h"
+#include "loan/loan_faults.h"
 #include "numtext/fp_mode.h"
 
 namespace {
 
-// The domain. For a positive count the annuity factor rate / (1 - (1 + rate)^-count) grows with
-// the rate: its relative growth per unit of rate is at least 1/r - 1/((1 + r) ln(1 + r)), 0.0078
-// at the rate of the last trial (about 100 per period), so each step of 0.00001 raises the exact
-// trial payment by at least 7.8e-8 of itself; the balloon's interest grows faster still. The
-// trial payment before its last rounding (which cannot reverse an order) is off by about 2^-53
-// of itself from the discount complement's rounding to double, plus about 1.1e-19 /
-// (count ln(1 + rate)) from the cancellation in 1 - (1 + rate)^-count: at most 1.1e-13, at a
-// count of a thousandth and the first rate. Measured against quad precision over the whole rate
-// range, the error is at most 2.5e-14 and the growth per step at least 7.86e-8, and growth
-// never falls below 1.1e8 times the error of the two trials it separates: successive trial
-// payments cannot fall. The first falls appear at counts near 1e-12, where the cancellation
-// error outgrows the step.
+// The domain where successive trial payments provably never fall, so that the trials that stop
+// the search form one run from the first of them on; docs/interest-search.md gives the argument
+// and the measurements. Counts below a thousandth are stepped: near 1e-12 the cancellation in
+// 1 - (1 + rate)^-count outgrows the step between trials.
 constexpr double kLeastPeriodCount = 1e-3;
 
-// Trial payments stay below about 2.2e4 times the amortized principal plus 100 times the balloon
-// (rates up to 100, counts from a thousandth), far inside the double range for values up to this.
+// Trial payments stay far inside the double range for values up to this, so no trial overflows.
 constexpr double kLargestValue = 1e300;
 
 // Trials just below the first stopping one that are evaluated too: a trial payment that fell
