@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <chrono>
 
@@ -13,6 +14,17 @@
 #include "reports/amortization_schedule.h"
 
 namespace {
+
+// The pages that the scheduler logged for its last job: what reached the printer, whatever its
+// kind (PDF, PostScript or raster).
+int LoggedPages() {
+  QFile log(qEnvironmentVariable("LOANCALC_CUPS_DIR") + "/log/page_log");
+  if (!log.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+  const QList<QByteArray> fields = lines.back().split(' ');
+  const qsizetype total = fields.indexOf("total");
+  return total >= 0 && total + 1 < fields.size() ? fields[total + 1].toInt() : 0;
+}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -46,7 +58,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     PrintAmortizationSchedule(printer, loan, [] { return QString("A century of weeks"); });
     if (!WaitForPrintedOutput()) {
-      state.SkipWithError("no PDF from the private queue");
+      state.SkipWithError("no output from the private queue");
       return;
     }
     const double elapsed =
@@ -54,7 +66,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
     state.PauseTiming();
-    pages = PdfPageCount(CupsOutput());
+    pages = CupsOutput().endsWith(".pdf") ? PdfPageCount(CupsOutput()) : LoggedPages();
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <Qt>
 
 /// What the printer text channel needs of a printing device: one job at a time, text drawn and
 /// measured in device pixels, new pages. The program prints through Qt (QtPrintSurface); tests put
@@ -21,8 +22,9 @@ class PrintSurface {
   /// Ascent plus descent of the current font.
   virtual int FontHeight() = 0;
   virtual int AverageCharWidth() = 0;
-  /// Draws text with its top-left corner at (x, y) of the printable area.
-  virtual void DrawText(int x, int y, const QString& text) = 0;
+  /// Draws text with its top-left corner at (x, y) of the printable area, its characters in the
+  /// order that a paragraph of the given direction shows them.
+  virtual void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) = 0;
   virtual void NewPage() = 0;
   /// Ends the page and hands the document to the printer.
   virtual void EndJob() = 0;

@@ -69,9 +69,9 @@ int Printer::AverageCharWidth() {
   return surface_->AverageCharWidth();
 }
 
-void Printer::DrawText(int x, int y, const QString& text) {
+void Printer::DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) {
   RequirePrinting();
-  surface_->DrawText(x, y, text);
+  surface_->DrawText(x, y, text, direction);
 }
 
 void Printer::NewPage() {

@@ -35,7 +35,7 @@ class Printer {
   int TextHeight(const QString& text);
   int FontHeight();
   int AverageCharWidth();
-  void DrawText(int x, int y, const QString& text);
+  void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction);
   /// Ends the page and begins the next; the window's pending events are dispatched then, so it
   /// keeps repainting (and a print button pressed meanwhile finds this job in progress).
   void NewPage();

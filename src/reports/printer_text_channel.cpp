@@ -22,14 +22,25 @@ void PrinterTextChannel::OpenJob() {
   y_ = 0;
   lineHeight_ = 0;
   pending_.clear();
+  direction_ = Qt::LeftToRight;
+  run_.clear();
 }
 
 void PrinterTextChannel::SetFont(int size, const QString& name) {
+  // Text already placed was measured in the font it replaces: it is drawn in that font.
+  DrawRun();
   printer_.SetFont(size, name);
 }
 
 void PrinterTextChannel::WriteText(const QString& text) {
   printer_.RequirePrinting();
+  if (text.isEmpty()) return;
+  // The direction in which a text box shows the text, decided once for all of it.
+  const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  if (direction != direction_) {
+    Flush();
+    direction_ = direction;
+  }
   for (const QChar c : text) {
     switch (c.unicode()) {
       case u'\r':
@@ -49,8 +60,8 @@ void PrinterTextChannel::WriteText(const QString& text) {
         break;
       default:
         pending_.append(c);
-        // A character made of two halves is never split between two runs.
-        if (pending_.size() >= kPendingCapacity && !c.isHighSurrogate()) Flush();
+        // A character made of two halves is never split between two measurements.
+        if (pending_.size() >= kPendingCapacity && !c.isHighSurrogate()) Place();
     }
   }
 }
@@ -66,15 +77,15 @@ void PrinterTextChannel::CloseJob() {
 }
 
 void PrinterTextChannel::Flush() {
-  if (pending_.isEmpty()) return;
-  QString run = std::move(pending_);
-  pending_.clear();
-  DrawRun(std::move(run));
+  Place();
+  DrawRun();
 }
 
-// Draws run at the current position; what does not fit before the right edge of the printable
-// area goes on at the start of the next line.
-void PrinterTextChannel::DrawRun(QString run) {
+// Places the pending text at the current position; what does not fit before the right edge of
+// the printable area goes on at the start of the next line.
+void PrinterTextChannel::Place() {
+  QString run = std::move(pending_);
+  pending_.clear();
   while (!run.isEmpty()) {
     QString part = run;
     int width = printer_.TextWidth(part);
@@ -91,15 +102,25 @@ void PrinterTextChannel::DrawRun(QString run) {
     if (!part.isEmpty()) {
       const int height = printer_.TextHeight(part);
       if (lineHeight_ < height) lineHeight_ = height + 2;
-      printer_.DrawText(x_, y_, part);
+      if (run_.isEmpty()) runX_ = x_;
+      run_ += part;
     }
     run.remove(0, part.size());
     if (run.isEmpty()) {
       x_ += width;
     } else {
+      DrawRun();
       NewLine();
     }
   }
+}
+
+// Drawn whole, so that the platform orders the characters of the run as one text: parts drawn
+// one after the other from left to right would put a right-to-left text's parts in reverse.
+void PrinterTextChannel::DrawRun() {
+  if (run_.isEmpty()) return;
+  printer_.DrawText(runX_, y_, run_, direction_);
+  run_.clear();
 }
 
 void PrinterTextChannel::NewLine() {

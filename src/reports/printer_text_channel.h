@@ -12,9 +12,15 @@
 /// Written text may carry a carriage return (draws what is pending), a line feed (ends the
 /// line), a form feed (begins a new page) and a tab (moves to the next stop of eight average
 /// character widths).
+///
+/// Each piece of written text keeps the reading direction that a text box gives it (that of its
+/// first letter with a direction), and what it puts on one line is drawn as one run in that
+/// direction: a right-to-left title reads in order on paper as on screen, also where it is longer
+/// than the pending capacity or wraps onto further lines. Pieces follow each other left to right.
 class PrinterTextChannel {
  public:
-  /// Text is drawn at the latest when this many characters are pending.
+  /// Pending text is measured and placed on the line at the latest when this many characters are
+  /// pending, so that no measurement takes longer than one of this many characters.
   static constexpr int kPendingCapacity = 128;
 
   explicit PrinterTextChannel(Printer& printer) : printer_(printer) {}
@@ -40,7 +46,8 @@ class PrinterTextChannel {
 
  private:
   void Flush();
-  void DrawRun(QString run);
+  void Place();
+  void DrawRun();
   void NewLine();
   void NewPage();
   void Tab();
@@ -54,6 +61,10 @@ class PrinterTextChannel {
   int pageHeight_ = 0;
   int lineHeight_ = 0;  // 0 while nothing has been drawn on the line
   QString pending_;
+  Qt::LayoutDirection direction_ = Qt::LeftToRight;  // of the piece that the pending text is from
+  // Text placed on the current line and not drawn yet: drawn in one piece at runX_.
+  QString run_;
+  int runX_ = 0;
 };
 
 /// Throws EInOutError when the channel's error state is set.

@@ -175,7 +175,10 @@ int QtPrintSurface::AverageCharWidth() {
   return painter_.fontMetrics().averageCharWidth();
 }
 
-void QtPrintSurface::DrawText(int x, int y, const QString& text) {
+void QtPrintSurface::DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) {
+  // The painter would otherwise take the direction from the text itself, which for a piece cut
+  // from a longer text can differ from the direction of the whole.
+  painter_.setLayoutDirection(direction);
   // Qt places text by its baseline; the channel places it by its top-left corner.
   painter_.drawText(x, y + painter_.fontMetrics().ascent(), text);
 }

@@ -26,7 +26,7 @@ class QtPrintSurface : public PrintSurface {
   int TextHeight(const QString& text) override;
   int FontHeight() override;
   int AverageCharWidth() override;
-  void DrawText(int x, int y, const QString& text) override;
+  void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) override;
   void NewPage() override;
   void EndJob() override;
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,6 +13,7 @@
 #include "reports/loan_values_report.h"
 #include "ui/show_fault.h"
 #include "ui/single_press.h"
+#include "ui/solved_look.h"
 
 namespace {
 
@@ -56,8 +56,6 @@ class ClickSwallower final : public QObject {
   bool pressEaten_ = false;
 };
 
-const QColor kLime(0, 255, 0);
-
 }  // namespace
 
 const TForm1::ValueBox TForm1::kValueBoxes[] = {
@@ -88,14 +86,7 @@ void TForm1::SetFieldText(LoanField field, const std::string& text) {
 }
 
 void TForm1::SetFieldColor(LoanField field, FieldColor colour) {
-  QLineEdit* box = FieldEdit(field);
-  QPalette boxPalette = box->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    boxPalette.setColor(group, QPalette::Base,
-                        colour == clLime ? kLime : palette().color(group, QPalette::Base));
-  }
-  box->setPalette(boxPalette);
-  box->repaint();
+  ShowSolved(FieldEdit(field), colour == clLime);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,3 +1,4 @@
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -7,11 +8,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ui/form1.h"
+#include "ui/solved_look.h"
 
 namespace {
 
@@ -40,14 +44,17 @@ struct Placed {
   bool flushRight = false;
 };
 
-// Every position and size grows with the font's text height over the drawn 13 pixels.
+// Every edge moves with the font's text height over the drawn 13 pixels. The edges are scaled,
+// not the sizes, so that controls that meet as drawn still meet at every text height.
 int Scaled(int drawn, int textHeight) {
   return (drawn * textHeight + kDrawnTextHeight / 2) / kDrawnTextHeight;
 }
 
 QRect Scaled(const QRect& drawn, int textHeight) {
-  return {Scaled(drawn.x(), textHeight), Scaled(drawn.y(), textHeight),
-          Scaled(drawn.width(), textHeight), Scaled(drawn.height(), textHeight)};
+  const QPoint topLeft(Scaled(drawn.x(), textHeight), Scaled(drawn.y(), textHeight));
+  const QPoint pastBottomRight(Scaled(drawn.x() + drawn.width(), textHeight),
+                               Scaled(drawn.y() + drawn.height(), textHeight));
+  return {topLeft, QSize(pastBottomRight.x() - topLeft.x(), pastBottomRight.y() - topLeft.y())};
 }
 
 // The desktop's sans-serif face with 11-pixel characters, grown by the screen's pixels per inch
@@ -160,16 +167,19 @@ class GroupRadioButton final : public QRadioButton {
 // made explicit because Qt 6.4 gathers auto-exclusive buttons from all the parent's descendants,
 // which would join Panel2's buttons to the window's. The arrow keys work Qt's way: they move
 // the focus to the neighbouring button of the group and select it, which runs its action.
-QButtonGroup* MakeGroup(QWidget* parent) {
+QButtonGroup* MakeGroup(QWidget* parent, const QString& name) {
   auto* group = new QButtonGroup(parent);
+  group->setObjectName(name);
   group->setExclusive(true);
   return group;
 }
 
+// A screen reader reads the group's name with each button, as it reads a box's label with the box.
 QRadioButton* MakeRadio(QButtonGroup* group, QWidget* parent, const char* name,
                         const QString& caption, bool selected) {
   auto* radio = new GroupRadioButton(caption, parent);
   radio->setObjectName(QLatin1String(name));
+  radio->setAccessibleDescription(group->objectName());
   group->addButton(radio);
   radio->setChecked(selected);
   return radio;
@@ -189,9 +199,65 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
+// The window is what AT-SPI calls a frame, the role of an application's main window; Qt's AT-SPI
+// bridge reports the Border role as that frame, and Qt has no role named so.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TForm1") && object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Border);
+  }
+  return nullptr;
+}
+
+// Fits the controls to the window font of the screen the window is on, and again whenever the
+// window moves to a screen of other pixels per inch.
+class LayoutScaler final : public QObject {
+ public:
+  LayoutScaler(QWidget* window, std::vector<Placed> places)
+      : QObject(window), window_(window), places_(std::move(places)) {
+    window->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The native window, whose screen can change, exists only once the window is shown.
+    if (event->type() == QEvent::WinIdChange && window_->windowHandle()) {
+      connect(window_->windowHandle(), &QWindow::screenChanged, this, &LayoutScaler::Fit,
+              Qt::UniqueConnection);
+    }
+    return false;
+  }
+
+ private:
+  // The desktop's sans-serif face is wider than the face the layout was drawn for. It is used at
+  // its own width where every caption fits its place, else narrowed as little as makes them fit.
+  void Fit() {
+    const QScreen* shownOn =
+        window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
+    // A screen of the same dpi changes nothing, and a size the user gave the window stays.
+    if (dpi == fittedDpi_) return;
+    fittedDpi_ = dpi;
+    for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+      window_->setFont(WindowFont(dpi, stretch));
+      const int textHeight = window_->fontMetrics().height();
+      window_->resize(Scaled(kDrawnClientSize.width(), textHeight),
+                      Scaled(kDrawnClientSize.height(), textHeight));
+      bool fits = true;
+      for (const Placed& placed : places_) fits = Place(placed, textHeight) && fits;
+      if (fits) break;
+    }
+  }
+
+  QWidget* window_;
+  std::vector<Placed> places_;
+  qreal fittedDpi_ = 0;
+};
+
 }  // namespace
 
 void TForm1::ApplyLayout() {
+  QAccessible::installFactory(WindowAccessible);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Loan Calculator V 1.2"));
   setBackgroundRole(QPalette::Button);
@@ -210,20 +276,22 @@ void TForm1::ApplyLayout() {
   Label9 = MakeLabel(this, "Label9", QString::fromUtf16(kOwnerNotice));
   PrincipalEdit = MakeEdit(this, "PrincipalEdit", QStringLiteral("0"), Label1);
   TermEdit = MakeEdit(this, "TermEdit", QStringLiteral("0"), Label2);
-  QButtonGroup* termUnits = MakeGroup(this);
+  QButtonGroup* termUnits = MakeGroup(this, QStringLiteral("Term unit"));
   YearRadioButton = MakeRadio(termUnits, this, "YearRadioButton", QStringLiteral("Years"), true);
   WeeksRadioButton = MakeRadio(termUnits, this, "WeeksRadioButton", QStringLiteral("Weeks"), false);
   MonthsRadioButton =
       MakeRadio(termUnits, this, "MonthsRadioButton", QStringLiteral("Months"), false);
   KeepTabStopsOnSelected(termUnits);
   InterestEdit = MakeEdit(this, "InterestEdit", QStringLiteral("0"), Label3);
+  // The unit to its right labels the interest box too.
+  Label4->setBuddy(InterestEdit);
   PaymentEdit = MakeEdit(this, "PaymentEdit", QStringLiteral("0"), Label5);
   BalloonEdit = MakeEdit(this, "BalloonEdit", QStringLiteral("0"), Label6);
   Panel1 = MakePanel(this, "Panel1", QStringLiteral("Put 0 in the box you want to Calculate."));
   OKButton = MakeButton(this, "OKButton", QStringLiteral("OK"));
   Panel2 = MakePanel(this, "Panel2", QString());
-  Panel2->setAccessibleName(QStringLiteral("Payment frequency"));
-  QButtonGroup* frequencies = MakeGroup(Panel2);
+  QButtonGroup* frequencies = MakeGroup(Panel2, QStringLiteral("Payment frequency"));
+  Panel2->setAccessibleName(frequencies->objectName());
   MnthPayRadioButton1 =
       MakeRadio(frequencies, Panel2, "MnthPayRadioButton1", QStringLiteral("Monthly"), true);
   YrpayRadioButton1 =
@@ -235,9 +303,13 @@ void TForm1::ApplyLayout() {
   PrintAmortButton1 =
       MakeButton(this, "PrintAmortButton1", QStringLiteral("Print Amortization Report"));
   LoanNmEdit1 = MakeEdit(this, "LoanNmEdit1", QString(), Label8);
-  SetFieldColor(lfPayment, clLime);
+  // Every value box gets its look now, before any handler watches it: a watcher added while the
+  // box's own event is being handed round would see that event twice.
+  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, BalloonEdit})
+    ShowSolved(box, false);
+  ShowSolved(PaymentEdit, true);
 
-  const std::vector<Placed> places = {
+  std::vector<Placed> places = {
       {Label1, {72, 54, 40, 13}, 120},
       {Label2, {72, 90, 24, 13}, 120},
       {Label3, {72, 126, 35, 13}, 120},
@@ -275,18 +347,6 @@ void TForm1::ApplyLayout() {
                                     PrintLoanButton1,    PrintAmortButton1, LoanNmEdit1};
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-  // The desktop's sans-serif face is wider than the face the layout was drawn for. It is used at
-  // its own width where every caption fits its place, else narrowed as little as makes them fit.
-  const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-  const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
-  for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
-    setFont(WindowFont(dpi, stretch));
-    const int textHeight = fontMetrics().height();
-    resize(Scaled(kDrawnClientSize.width(), textHeight),
-           Scaled(kDrawnClientSize.height(), textHeight));
-    bool fits = true;
-    for (const Placed& placed : places) fits = Place(placed, textHeight) && fits;
-    if (fits) break;
-  }
+  new LayoutScaler(this, std::move(places));
   move(kWindowPlace);
 }

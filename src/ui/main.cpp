@@ -5,26 +5,18 @@
 
 #include "numtext/fp_mode.h"
 #include "ui/form1.h"
-
-namespace {
-
-// Without a window system Qt gives up with an abort and a core dump; say in one line what is
-// missing instead. A platform named in QT_QPA_PLATFORM is the user's own choice and is trusted.
-bool HasDesktopSession() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
-}  // namespace
+#include "ui/window_system.h"
 
 int main(int argc, char* argv[]) {
   SetFloatingPointMode();
-  if (!HasDesktopSession()) {
-    std::fputs("loancalc: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
-               stderr);
+  // Qt aborts with a core dump when its platform plugin cannot start; say in one line instead
+  // what is missing.
+  const WindowSystem windowSystem = ChooseWindowSystem();
+  if (!windowSystem.fault.isEmpty()) {
+    std::fprintf(stderr, "loancalc: %s\n", qPrintable(windowSystem.fault));
     return EXIT_FAILURE;
   }
+  if (!windowSystem.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", windowSystem.platform);
   QApplication app(argc, argv);
   // Ties the window to its .desktop file, for the icon and the name the desktop shows.
   QGuiApplication::setDesktopFileName(QStringLiteral(LOANCALC_APP_ID));

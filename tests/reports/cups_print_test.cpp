@@ -270,6 +270,28 @@ TEST(CupsHandOver, AFrozenSchedulerIsGivenUpAtTheDeadline) {
   EXPECT_EQ(CompletedJobs(), completedBefore);
 }
 
+// A right-to-left title longer than a line: pdftotext gives each Hebrew letter as a word of its
+// own, so the letters of each line are read from right to left, as a reader of Hebrew does.
+TEST_F(CupsPrintTest, ARightToLeftTitleReadsInOrderOnEveryLine) {
+  const QString shalom = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
+  const QString olam = QString::fromUtf8("\u05e2\u05d5\u05dc\u05dd");
+  QString title;
+  for (int i = 0; i < 34; ++i) title += (i % 2 == 0 ? shalom : olam) + u' ';
+  title.chop(1);
+  Printer printer;
+  PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
+  const std::vector<PdfLine> lines = PrintedPdf();
+  ASSERT_EQ(lines.size(), 7u) << "the title takes two lines";
+  QString read;
+  for (const std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    for (auto word = lines[i].words.rbegin(); word != lines[i].words.rend(); ++word) {
+      read += word->text;
+    }
+  }
+  EXPECT_EQ(read, QString(title).remove(u' '));
+}
+
 // Under "cups-private run --no-printer" and "--no-scheduler".
 TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
   Printer printer;

@@ -16,8 +16,8 @@ int FakePrintSurface::TextWidth(const QString& text) {
   return width;
 }
 
-void FakePrintSurface::DrawText(int x, int y, const QString& text) {
-  log_->drawn.push_back({log_->jobsBegun, log_->page, x, y, size_, text});
+void FakePrintSurface::DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) {
+  log_->drawn.push_back({log_->jobsBegun, log_->page, x, y, size_, text, direction});
 }
 
 void FakePrintSurface::NewPage() {

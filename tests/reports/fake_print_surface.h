@@ -16,6 +16,7 @@ struct DrawnText {
   int y;
   int fontSize;
   QString text;
+  Qt::LayoutDirection direction;
 };
 
 /// What a FakePrintSurface saw, kept by the test after the printer has taken the surface.
@@ -44,7 +45,7 @@ class FakePrintSurface : public PrintSurface {
   int TextHeight(const QString&) override { return 2 * size_; }
   int FontHeight() override { return 3 * size_; }
   int AverageCharWidth() override { return size_; }
-  void DrawText(int x, int y, const QString& text) override;
+  void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) override;
   void NewPage() override;
   void EndJob() override;
 

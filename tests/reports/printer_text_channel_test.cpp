@@ -141,19 +141,98 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"EmptyLinePastTheBottom", 95, 4, true, 2, 0}),
     table_case::CaseName());
 
-TEST_F(ChannelTest, PendingTextIsDrawnEvery128Characters) {
-  MakePrinter({100000, 600});
+// Each written piece is drawn in the reading direction that a text box gives it, one run per
+// piece and line, whatever its length; a piece that wraps keeps its direction on every line.
+struct RunCase {
+  const char* name;
+  int pageWidth;
+  std::vector<QString> pieces;  ///< written one after the other, then the line is ended
+  struct Run {
+    int x;
+    int y;
+    QString text;
+    Qt::LayoutDirection direction;
+  };
+  std::vector<Run> expected;
+};
+
+class ReadingDirection : public ChannelTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(ReadingDirection, EachPieceIsDrawnInOneRunPerLine) {
+  const RunCase& c = GetParam();
+  MakePrinter({c.pageWidth, 600});
   Open();
-  channel_->WriteText(QString(100, u'a'));
-  channel_->WriteText(QString(100, u'b'));
-  ASSERT_EQ(log_->drawn.size(), 1u) << "the first 128 characters are drawn at once";
+  for (const QString& piece : c.pieces) channel_->WriteText(piece);
   channel_->EndLine();
-  ASSERT_EQ(log_->drawn.size(), 2u);
-  EXPECT_EQ(log_->drawn[0].text, QString(100, u'a') + QString(28, u'b'));
-  EXPECT_EQ(log_->drawn[1].x, 128 * 8);
-  EXPECT_EQ(log_->drawn[1].y, 0);
-  EXPECT_EQ(log_->drawn[1].text, QString(72, u'b'));
+  ASSERT_EQ(log_->drawn.size(), c.expected.size());
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    EXPECT_EQ(log_->drawn[i].x, c.expected[i].x);
+    EXPECT_EQ(log_->drawn[i].y, c.expected[i].y);
+    EXPECT_EQ(log_->drawn[i].text, c.expected[i].text);
+    EXPECT_EQ(log_->drawn[i].direction, c.expected[i].direction);
+  }
 }
+
+const QString kBlanks12(12, u' ');
+const QString kShalom = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");  // Hebrew "shalom"
+const QString kOlam = QString::fromUtf8("\u05e2\u05d5\u05dc\u05dd");    // Hebrew "olam"
+const QString kQard = QString::fromUtf8("\u0642\u0631\u0636");          // Arabic "qard"
+// Hebrew words of four letters, each followed by a blank.
+QString HebrewWords(int count) {
+  QString words;
+  for (int i = 0; i < count; ++i) words += (i % 2 == 0 ? kShalom : kOlam) + u' ';
+  return words;
+}
+constexpr auto kLtr = Qt::LeftToRight;
+constexpr auto kRtl = Qt::RightToLeft;
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, ReadingDirection,
+    testing::Values(
+        RunCase{"LatinPiecesShareOneRun",
+                1000,
+                {kBlanks12, "Car loan"},
+                {{0, 0, kBlanks12 + "Car loan", kLtr}}},
+        RunCase{"HebrewTitleAfterTheIndent",
+                1000,
+                {kBlanks12, kShalom + u' ' + kOlam},
+                {{0, 0, kBlanks12, kLtr}, {96, 0, kShalom + u' ' + kOlam, kRtl}}},
+        RunCase{"ArabicTitle", 1000, {kQard}, {{0, 0, kQard, kRtl}}},
+        RunCase{"HebrewFirstThenLatin",
+                1000,
+                {kShalom + " Bank 12"},
+                {{0, 0, kShalom + " Bank 12", kRtl}}},
+        RunCase{"LatinFirstThenHebrew",
+                1000,
+                {"Bank " + kShalom + " 12"},
+                {{0, 0, "Bank " + kShalom + " 12", kLtr}}},
+        RunCase{"DigitsTakeTheDirectionOfTheFirstLetter",
+                1000,
+                {"12 " + kShalom},
+                {{0, 0, "12 " + kShalom, kRtl}}},
+        RunCase{"PiecesFollowLeftToRight",
+                1000,
+                {kShalom, " 12"},
+                {{0, 0, kShalom, kRtl}, {32, 0, " 12", kLtr}}},
+        RunCase{"LatinLongerThanThePendingCapacity",
+                100000,
+                {QString(100, u'a'), QString(100, u'b')},
+                {{0, 0, QString(100, u'a') + QString(100, u'b'), kLtr}}},
+        RunCase{"HebrewLongerThanThePendingCapacity",
+                100000,
+                {kBlanks12, HebrewWords(40)},
+                {{0, 0, kBlanks12, kLtr}, {96, 0, HebrewWords(40), kRtl}}},
+        // 50 characters to a line: the title's first 38 characters fit after the indent, the
+        // line goes on at the left edge, and the part beginning with Latin stays right-to-left.
+        RunCase{"WrappedHebrewKeepsItsDirection",
+                400,
+                {kBlanks12, HebrewWords(7) + "Bank " + HebrewWords(10)},
+                {{0, 0, kBlanks12, kLtr},
+                 {96, 0, HebrewWords(7) + "Ban", kRtl},
+                 {0, 18, "k " + HebrewWords(9) + kOlam.left(3), kRtl},
+                 {0, 36, kOlam.mid(3) + u' ', kRtl}}}),
+    table_case::CaseName());
 
 // A tab moves to the smallest multiple of 8 average characters (64 pixels here) greater than
 // x + 1, and ends the line when that lies beyond the printable width (100 here).
@@ -257,7 +336,7 @@ TEST_F(ChannelTest, NothingIsDrawnWhileNoJobIsOpen) {
   ExpectPrinterFault([&] { channel_->WriteText("x"); }, message);
   ExpectPrinterFault([&] { channel_->EndLine(); }, message);
   ExpectPrinterFault([&] { channel_->CloseJob(); }, message);
-  ExpectPrinterFault([&] { printer_->DrawText(0, 0, "x"); }, message);
+  ExpectPrinterFault([&] { printer_->DrawText(0, 0, "x", Qt::LeftToRight); }, message);
   ExpectPrinterFault([&] { printer_->NewPage(); }, message);
   ExpectPrinterFault([&] { printer_->EndJob(); }, message);
   EXPECT_EQ(log_->jobsBegun, 0);

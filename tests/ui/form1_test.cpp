@@ -2,16 +2,47 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "form1_fixture.h"
 
 namespace {
 
 const QColor kLime(0, 255, 0);
+
+// WCAG 2 contrast ratio of two sRGB colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double c) {
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette LightPalette() {
+  return QApplication::style()->standardPalette();
+}
+
+// A dark theme as Adwaita-dark and the darker qt6ct schemes give it: pale text on dark grey.
+QPalette DarkPalette() {
+  QPalette dark(QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+  dark.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  return dark;
+}
 
 // Every way of acting while a typed text waits in the interest box.
 enum class Move {
@@ -214,52 +245,98 @@ class Form1Test : public Form1Fixture {
         }
       }
     }
-    QCOMPARE(Box("PrincipalEdit")->geometry(),
-             QRect(scaled(120), scaled(48), scaled(79), scaled(21)));
-    QCOMPARE(Control("MnthPayRadioButton1")->geometry(),
-             QRect(scaled(60), scaled(6), scaled(73), scaled(17)));
-    QCOMPARE(Control("OKButton")->geometry(),
-             QRect(scaled(18), scaled(66), scaled(25), scaled(79)));
+    // Edges, not sizes, are scaled.
+    const auto place = [&scaled](int left, int top, int width, int height) {
+      return QRect(QPoint(scaled(left), scaled(top)),
+                   QPoint(scaled(left + width) - 1, scaled(top + height) - 1));
+    };
+    QCOMPARE(Box("PrincipalEdit")->geometry(), place(120, 48, 79, 21));
+    QCOMPARE(Control("MnthPayRadioButton1")->geometry(), place(60, 6, 73, 17));
+    QCOMPARE(Control("OKButton")->geometry(), place(18, 66, 25, 79));
     QCOMPARE(Control<QLabel>("Label9")->text().size(), 24);
   }
 
+  // What a screen reader is told of each control: its name and description. The payment box is
+  // the solved one at start; a radio button's description names its group.
   void accessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("principal box") << "PrincipalEdit"
-                                   << "Principal";
-    QTest::newRow("term box") << "TermEdit"
-                              << "Term";
-    QTest::newRow("interest box") << "InterestEdit"
-                                  << "Interest";
-    QTest::newRow("payment box") << "PaymentEdit"
-                                 << "Payment";
-    QTest::newRow("balloon box") << "BalloonEdit"
-                                 << "Balloon at End of Loan";
-    QTest::newRow("title box") << "LoanNmEdit1"
-                               << "Loan Title";
-    QTest::newRow("OK") << "OKButton"
-                        << "OK";
-    QTest::newRow("months") << "MonthsRadioButton"
-                            << "Months";
-    QTest::newRow("weekly") << "WkPayRadioButton1"
-                            << "Weekly";
-    QTest::newRow("print loan values") << "PrintLoanButton1"
-                                       << "Print Loan Values";
-    QTest::newRow("hint") << "Panel1"
-                          << "Put 0 in the box you want to Calculate.";
-    QTest::newRow("frequency panel") << "Panel2"
-                                     << "Payment frequency";
-    QTest::newRow("separator") << "Shape2"
-                               << "Separator";
+    QTest::addColumn<QString>("description");
+    const struct {
+      const char* row;
+      const char* control;
+      const char* name;
+      const char* description;
+    } rows[] = {
+        {"principal box", "PrincipalEdit", "Principal", ""},
+        {"term box", "TermEdit", "Term", ""},
+        {"interest box", "InterestEdit", "Interest", ""},
+        {"payment box, solved at start", "PaymentEdit", "Payment", "Solved"},
+        {"balloon box", "BalloonEdit", "Balloon at End of Loan", ""},
+        {"title box", "LoanNmEdit1", "Loan Title", ""},
+        {"OK", "OKButton", "OK", ""},
+        {"years", "YearRadioButton", "Years", "Term unit"},
+        {"months", "MonthsRadioButton", "Months", "Term unit"},
+        {"weeks", "WeeksRadioButton", "Weeks", "Term unit"},
+        {"yearly", "YrpayRadioButton1", "Yearly", "Payment frequency"},
+        {"monthly", "MnthPayRadioButton1", "Monthly", "Payment frequency"},
+        {"weekly", "WkPayRadioButton1", "Weekly", "Payment frequency"},
+        {"print loan values", "PrintLoanButton1", "Print Loan Values", ""},
+        {"hint", "Panel1", "Put 0 in the box you want to Calculate.", ""},
+        {"frequency panel", "Panel2", "Payment frequency", ""},
+        {"separator", "Shape2", "Separator", ""},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.row) << row.control << row.name << row.description;
+    }
   }
   void accessibleNames() {
     QFETCH(QString, control);
     QFETCH(QString, name);
+    QFETCH(QString, description);
     QAccessibleInterface* face =
         QAccessible::queryAccessibleInterface(Control(control.toLatin1().constData()));
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(face->text(QAccessible::Description), description);
+  }
+
+  void accessibleWindowAndLabels() {
+    // AT-SPI's frame, the role of an application's main window, is Qt's Border role.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Border);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Loan Calculator V 1.2"));
+    // "Interest" and "% Per Year" both label the interest box.
+    QStringList labels;
+    const auto relations =
+        QAccessible::queryAccessibleInterface(Box("InterestEdit"))->relations(QAccessible::Label);
+    for (const auto& [label, relation] : relations) labels.append(label->text(QAccessible::Name));
+    labels.sort();
+    QCOMPARE(labels, QStringList({"% Per Year", "Interest"}));
+  }
+
+  // The solved value is told by the description of its box, not by its colour alone; Qt tells the
+  // accessibility bus of each change of description.
+  void solvedDescriptionMovesWithTheSolvedValue() {
+    const auto described = [this] {
+      QStringList solved;
+      for (const char* box :
+           {"PrincipalEdit", "TermEdit", "InterestEdit", "PaymentEdit", "BalloonEdit"}) {
+        const QString text =
+            QAccessible::queryAccessibleInterface(Box(box))->text(QAccessible::Description);
+        if (!text.isEmpty()) solved.append(QStringLiteral("%1: %2").arg(box, text));
+      }
+      return solved;
+    };
+    QCOMPARE(described(), QStringList("PaymentEdit: Solved"));
+    // Principal 1000, term 0, interest 12, payment 20: the term is solved.
+    TypeAndTab({"1000", "0", "", "12", "20"});
+    QCOMPARE(described(), QStringList("TermEdit: Solved"));
+    // A fault in the recalculation leaves no value solved, and no box described so.
+    TypeAndTab({"2000"});
+    QCOMPARE(TakeFaults(), QStringList("fault ui_form1_test: Floating point division by zero."));
+    QCOMPARE(described(), QStringList());
   }
 
   void focusOrder_data() {
@@ -504,6 +581,42 @@ class Form1Test : public Form1Fixture {
     // The window takes input again.
     TypeAndTab({"1", "", "12"});
     QCOMPARE(Focus(), QStringLiteral("PaymentEdit"));
+  }
+
+  // The solved box's text against its green, and every other box in the theme's own colours,
+  // through a change of theme while the program runs.
+  void solvedBoxReadsInEveryTheme_data() {
+    QTest::addColumn<QPalette>("first");
+    QTest::addColumn<QPalette>("then");
+    QTest::newRow("light, then dark") << LightPalette() << DarkPalette();
+    QTest::newRow("dark, then light") << DarkPalette() << LightPalette();
+  }
+  void solvedBoxReadsInEveryTheme() {
+    QFETCH(QPalette, first);
+    QFETCH(QPalette, then);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(first);
+    TypicalRoad();
+    for (const QPalette& theme : {first, then}) {
+      QApplication::setPalette(theme);
+      // Qt hands the new palette to the widgets by posted events.
+      QCoreApplication::processEvents();
+      const QPalette solved = Box("PaymentEdit")->palette();
+      QCOMPARE(solved.color(QPalette::Base), kLime);
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const double contrast = Contrast(solved.color(group, QPalette::Text), kLime);
+        qInfo("theme text %s: %.1f:1 on the green; the solved box's text %s: %.1f:1",
+              qPrintable(theme.color(group, QPalette::Text).name()),
+              Contrast(theme.color(group, QPalette::Text), kLime),
+              qPrintable(solved.color(group, QPalette::Text).name()), contrast);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+      }
+      for (const char* box : {"PrincipalEdit", "TermEdit", "InterestEdit", "BalloonEdit"}) {
+        QCOMPARE(Box(box)->palette().color(QPalette::Base), theme.color(QPalette::Base));
+        QCOMPARE(Box(box)->palette().color(QPalette::Text), theme.color(QPalette::Text));
+      }
+    }
+    QApplication::setPalette(before);
   }
 
   void closingWithUncommittedText() {
