@@ -80,7 +80,7 @@ bool SignalScheduler(int signal) {
 
 int CompletedJobs() {
   QProcess lpstat;
-  lpstat.start("lpstat", {"-W", "completed", "-o"});
+  lpstat.start("lpstat", {"-W", "completed", "-o", qEnvironmentVariable("LOANCALC_CUPS_QUEUE")});
   if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0) return -1;
   return int(lpstat.readAllStandardOutput().count('\n'));
 }

@@ -34,5 +34,6 @@ bool StartScheduler();
 /// Sends a signal (SIGSTOP, SIGCONT) to the private scheduler; false on failure.
 bool SignalScheduler(int signal);
 
-/// How many jobs the scheduler has completed so far (-1 when it cannot be asked).
+/// How many jobs the private queue has completed so far (-1 when it cannot be asked). Jobs of
+/// queues deleted meanwhile, whose history goes with them, are not counted.
 int CompletedJobs();

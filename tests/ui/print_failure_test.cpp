@@ -182,6 +182,7 @@ class PrintFailureTest : public Form1Fixture {
     TypicalRoad();
     QWidget* button = Control("PrintLoanButton1");
     button->setFocus(Qt::TabFocusReason);
+    QVERIFY(WaitForIdleScheduler());
     const int completedBefore = CompletedJobs();
     ForgetCupsOutput();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
