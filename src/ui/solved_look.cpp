@@ -47,8 +47,9 @@ class SolvedLook final : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (solved_ && !applying_ && (event->type() == QEvent::ApplicationPaletteChange ||
-                       event->type() == QEvent::PaletteChange)) {
+    if (solved_ && !applying_ &&
+        (event->type() == QEvent::ApplicationPaletteChange ||
+         event->type() == QEvent::PaletteChange)) {
       Apply();
     }
     return false;
