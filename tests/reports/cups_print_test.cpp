@@ -17,6 +17,7 @@
 
 #include "common/table_case.h"
 #include "expected_report_lines.h"
+#include "measuring_printer.h"
 #include "pdf_lines.h"
 #include "private_cups.h"
 #include "qstring_print.h"
@@ -41,19 +42,8 @@ std::function<QString()> Title(const QString& title) {
   return [title] { return title; };
 }
 
-class CupsPrintTest : public testing::Test {
+class CupsPrintTest : public MeasuringPrinterTest {
  protected:
-  static void SetUpTestSuite() {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    ASSERT_FALSE(info.isNull()) << "run under scripts/cups-private";
-    // A printer like the program's, used only to measure: it never begins a job.
-    measure_ = new QPrinter(info, QPrinter::HighResolution);
-    measure_->setPageSize(info.defaultPageSize());
-  }
-  static void TearDownTestSuite() {
-    delete measure_;
-    measure_ = nullptr;
-  }
   void SetUp() override { ForgetCupsOutput(); }
 
   static QFont Font(int size) {
@@ -101,11 +91,7 @@ class CupsPrintTest : public testing::Test {
     EXPECT_TRUE(WaitForPrintedOutput()) << "no output from the private queue";
     return ReadPdfLines(CupsOutput());
   }
-
-  static QPrinter* measure_;
 };
-
-QPrinter* CupsPrintTest::measure_ = nullptr;
 
 // The loan values report: lines 5, 10, 12, 13, 14 and 16 (the others hold blanks or nothing).
 struct ValuesCase {

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "expected_report_lines.h"
+#include "measuring_printer.h"
 #include "pdf_lines.h"
 #include "private_cups.h"
 #include "qstring_print.h"
@@ -116,18 +117,8 @@ int PagesOfTheCompletedJob() {
   return total.hasMatch() ? total.captured(1).toInt() : -1;
 }
 
-class PrinterKind : public testing::Test {
+class PrinterKind : public MeasuringPrinterTest {
  protected:
-  static void SetUpTestSuite() {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    ASSERT_FALSE(info.isNull()) << "run under scripts/cups-private run --kind KIND";
-    measure_ = new QPrinter(info, QPrinter::HighResolution);
-    measure_->setPageSize(info.defaultPageSize());
-  }
-  static void TearDownTestSuite() {
-    delete measure_;
-    measure_ = nullptr;
-  }
   void SetUp() override {
     ForgetCupsOutput();
     SCOPED_TRACE("printer kind " + Kind().toStdString());
@@ -164,11 +155,7 @@ class PrinterKind : public testing::Test {
     EXPECT_NEAR(info.pageSize.width(), paper.width(), 1.0);
     EXPECT_NEAR(info.pageSize.height(), paper.height(), 1.0);
   }
-
-  static QPrinter* measure_;
 };
-
-QPrinter* PrinterKind::measure_ = nullptr;
 
 TEST_F(PrinterKind, ShortReportCompletesOnOnePageOfTheQueuesPaper) {
   Printer printer;
