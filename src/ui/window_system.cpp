@@ -13,9 +13,34 @@
 #include <QPluginLoader>
 #include <QStringList>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
+
+// How long a display may take to answer the first request before the program gives up on it.
+// A local compositor or X server answers in milliseconds; a stopped one never does.
+constexpr std::chrono::seconds kAnswerLimit{5};
+
+// Runs probe on a thread of its own and waits for its answer until kAnswerLimit has passed,
+// because a display that accepts the connection and then says nothing would keep the program
+// waiting for ever. A probe still waiting then is left behind, blocked on its socket; it holds
+// nothing the rest of the program uses.
+QString AnswerWithinLimit(std::function<QString()> probe, const QString& silent) {
+  auto answer = std::make_shared<std::promise<QString>>();
+  std::future<QString> answered = answer->get_future();
+  std::thread([answer, probe = std::move(probe)] { answer->set_value(probe()); }).detach();
+  if (answered.wait_for(kAnswerLimit) == std::future_status::timeout) {
+    return silent + QStringLiteral(" does not answer (no reply within %1 seconds)")
+                        .arg(kAnswerLimit.count());
+  }
+  return answered.get();
+}
 
 // The folders Qt loads its platform plugins from.
 QStringList PlatformPluginFolders() {
@@ -46,37 +71,69 @@ bool HasPlatformPlugin(const QString& name) {
   return false;
 }
 
+// Where the Wayland compositor of WAYLAND_DISPLAY listens, or why that cannot be told.
+struct WaylandAddress {
+  QString display;
+  sockaddr_un address{};
+  QString fault;
+};
+
+WaylandAddress FindWaylandAddress() {
+  WaylandAddress found;
+  found.display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+  QString path = found.display;
+  if (!path.startsWith(QLatin1Char('/'))) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+      found.fault =
+          QStringLiteral("the Wayland display \"%1\" cannot be found (XDG_RUNTIME_DIR is not set)")
+              .arg(found.display);
+      return found;
+    }
+    path = runtime + QLatin1Char('/') + found.display;
+  }
+  const QByteArray socketPath = QFile::encodeName(path);
+  if (socketPath.size() >= qsizetype(sizeof found.address.sun_path)) {
+    found.fault = QStringLiteral("the Wayland display path \"%1\" is too long").arg(path);
+    return found;
+  }
+  found.address.sun_family = AF_UNIX;
+  std::memcpy(found.address.sun_path, socketPath.constData(), socketPath.size());
+  return found;
+}
+
+// Why the compositor at address does not answer; empty when it does. Connecting is not enough,
+// since a stopped compositor's socket still accepts connections: the compositor must answer a
+// wl_display.sync request, the round trip Qt makes first.
+QString WaylandSilence(const WaylandAddress& where) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return QStringLiteral("no socket for Wayland (%1)").arg(std::strerror(errno));
+  QString fault;
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&where.address), sizeof where.address) !=
+      0) {
+    fault = QStringLiteral("the Wayland display \"%1\" does not answer (%2)")
+                .arg(where.display, QString::fromLocal8Bit(std::strerror(errno)));
+  } else {
+    // wl_display (object 1), request 0 (sync), 12 bytes long, new callback object 2.
+    const std::uint32_t sync[] = {1, 12u << 16, 2};
+    char reply[64];
+    if (::send(socket, sync, sizeof sync, MSG_NOSIGNAL) != ssize_t(sizeof sync) ||
+        ::recv(socket, reply, sizeof reply, 0) <= 0) {
+      fault = QStringLiteral("the Wayland display \"%1\" closed the connection").arg(where.display);
+    }
+  }
+  ::close(socket);
+  return fault;
+}
+
 // Why the Wayland compositor of WAYLAND_DISPLAY cannot be reached; empty when it answers.
 QString WaylandUnreachable() {
   // A compositor that starts the program hands it a connected socket instead of a name.
   if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
-  const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-  QString path = display;
-  if (!display.startsWith(QLatin1Char('/'))) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) {
-      return QStringLiteral(
-                 "the Wayland display \"%1\" cannot be found (XDG_RUNTIME_DIR is not set)")
-          .arg(display);
-    }
-    path = runtime + QLatin1Char('/') + display;
-  }
-  const QByteArray socketPath = QFile::encodeName(path);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= qsizetype(sizeof address.sun_path)) {
-    return QStringLiteral("the Wayland display path \"%1\" is too long").arg(path);
-  }
-  std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return QStringLiteral("no socket for Wayland (%1)").arg(std::strerror(errno));
-  const bool answered =
-      ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  const int error = errno;
-  ::close(socket);
-  if (answered) return {};
-  return QStringLiteral("the Wayland display \"%1\" does not answer (%2)")
-      .arg(display, QString::fromLocal8Bit(std::strerror(error)));
+  const WaylandAddress where = FindWaylandAddress();
+  if (!where.fault.isEmpty()) return where.fault;
+  return AnswerWithinLimit([where] { return WaylandSilence(where); },
+                           QStringLiteral("the Wayland display \"%1\"").arg(where.display));
 }
 
 // Why the X server of DISPLAY cannot be reached; empty when it accepts a connection. libxcb, which
@@ -91,16 +148,21 @@ QString XUnreachable() {
   auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
   auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
   auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool answered = false;
-  if (connect && hasError && disconnect) {
-    void* connection = connect(display.constData(), nullptr);
-    answered = hasError(connection) == 0;
-    disconnect(connection);
+  if (!connect || !hasError || !disconnect) {
+    dlclose(xcb);
+    return QStringLiteral("X11 support (libxcb) is not usable");
   }
-  dlclose(xcb);
-  if (answered) return {};
-  return QStringLiteral("the X display \"%1\" cannot be opened")
-      .arg(QString::fromLocal8Bit(display));
+  const QString name = QStringLiteral("the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+  // xcb_connect waits for the server's reply to its set-up request without a bound.
+  return AnswerWithinLimit(
+      [=] {
+        void* connection = connect(display.constData(), nullptr);
+        const bool answered = hasError(connection) == 0;
+        disconnect(connection);
+        dlclose(xcb);
+        return answered ? QString() : name + QStringLiteral(" cannot be opened");
+      },
+      name);
 }
 
 // Why platform cannot show a window; empty when it can, as far as can be told before Qt starts.
