@@ -239,7 +239,11 @@ class LayoutScaler final : public QObject {
     if (dpi == fittedDpi_) return;
     fittedDpi_ = dpi;
     for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
-      window_->setFont(WindowFont(dpi, stretch));
+      // Each control is given the font itself: after the window has moved to another screen,
+      // Qt leaves the controls in the old screen's font when the window's font changes.
+      const QFont font = WindowFont(dpi, stretch);
+      window_->setFont(font);
+      for (const Placed& placed : places_) placed.control->setFont(font);
       const int textHeight = window_->fontMetrics().height();
       window_->resize(Scaled(kDrawnClientSize.width(), textHeight),
                       Scaled(kDrawnClientSize.height(), textHeight));

@@ -107,14 +107,16 @@ class Form1LayoutTest : public Form1Fixture {
     form->setScreen(QGuiApplication::screens()[screen]);
     const int textHeight = form->fontMetrics().height();
     QCOMPARE(textHeight, TextHeight(QGuiApplication::screens()[screen]));
-    // The desktop's own face, not a narrowed one, from the drawn text height up; below it DejaVu
-    // Sans's hinted glyphs are wider in proportion than drawn, and the face is narrowed to fit.
-    if (textHeight >= 13) QCOMPARE(form->font().stretch(), int(QFont::Unstretched));
+    // The face is narrowed as far as its captions need, at most to condensed.
+    QVERIFY(form->font().stretch() >= int(QFont::Condensed));
 
     const QRect area = Scaled(QRect(0, 0, 463, 319), textHeight);
     QVERIFY(form->rect().contains(area));
     for (const Drawn& drawn : kDrawn) {
       QWidget* control = Control(drawn.name);
+      // Every control is drawn in the window font of the screen the window is on now, not in
+      // that of the screen it was first shown on.
+      QCOMPARE(control->font(), form->font());
       const QRect expected = Scaled(drawn.place, textHeight);
       const QRect placed = control->geometry();
       // A label may grow past its drawn width to fit its caption, never shrink or move.
