@@ -34,8 +34,8 @@ using table_case::PrintTo;
 // pdftotext's word boxes follow the fractional advances that Qt draws with: a word lies within
 // 0.01 point of where the text before it ends. A blank is more than 2 points wide.
 constexpr double kWordTolerance = 0.01;
-// A line's top lies within the rounding of the font's ascent (under a pixel, 0.06 point) of
-// where it was drawn.
+// A line's top lies where its baseline was drawn less the ascent that the PDF records for the
+// face, which has three decimals.
 constexpr double kTopTolerance = 0.04;
 
 std::function<QString()> Title(const QString& title) {
@@ -87,6 +87,30 @@ class CupsPrintTest : public MeasuringPrinterTest {
     }
   }
 
+  /// The font ascent, in em, that the PDF records for the face, worked out from a line drawn
+  /// with its top top pixels below the printable area's. pdftotext puts a word's top that far
+  /// above its baseline, and Qt versions record different ascents for the same face (Qt 6.4 the
+  /// font's own line ascent, Qt 6.8 a smaller one), so tops are compared through it.
+  static double RecordedAscent(const PdfLine& line, int top, int size) {
+    const double ascent = (Baseline(top, size) - line.top) / Points(Font(size).pixelSize());
+    EXPECT_GT(ascent, 0.5) << "a word's box reaches up from its baseline by about a line";
+    EXPECT_LT(ascent, 1.2);
+    return ascent;
+  }
+
+  /// Checks that line was drawn with its top top pixels below the printable area's, given the
+  /// ascent the PDF records.
+  static void ExpectTop(const PdfLine& line, int top, int size, double ascent) {
+    EXPECT_NEAR(line.top, Baseline(top, size) - ascent * Points(Font(size).pixelSize()),
+                kTopTolerance)
+        << line.Text().toStdString();
+  }
+
+  /// Where a line drawn with its top top pixels below the printable area's has its baseline.
+  static double Baseline(int top, int size) {
+    return Printable().top() + Points(top + QFontMetrics(Font(size), measure_).ascent());
+  }
+
   static std::vector<PdfLine> PrintedPdf() {
     EXPECT_TRUE(WaitForPrintedOutput()) << "no output from the private queue";
     return ReadPdfLines(CupsOutput());
@@ -119,16 +143,14 @@ TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
   ExpectLine(lines[next++], c.line16, 10);
 
   const int h8 = TextHeight(8), c8 = FontHeight(8), h10 = TextHeight(10), c10 = FontHeight(10);
+  const int line5 = 4 * (h8 + 2);
   const int line10 = 5 * (h8 + 2) + 2 * c8 + 2 * c10;
   // Line 10 is a line with text even when the title is empty: it advances by h10 + 2.
   const int line12 = line10 + (h10 + 2) + c10;
-  EXPECT_NEAR(lines[0].top, Printable().top() + Points(4 * (h8 + 2)), kTopTolerance);
-  if (titled) {
-    EXPECT_NEAR(lines[1].top, Printable().top() + Points(line10), kTopTolerance);
-  }
-  EXPECT_NEAR(lines[titled ? 2 : 1].top, Printable().top() + Points(line12), kTopTolerance);
-  EXPECT_NEAR(lines.back().top, Printable().top() + Points(line12 + 3 * (h10 + 2) + c10),
-              kTopTolerance);
+  const double ascent = RecordedAscent(lines[0], line5, 8);
+  if (titled) ExpectTop(lines[1], line10, 10, ascent);
+  ExpectTop(lines[titled ? 2 : 1], line12, 10, ascent);
+  ExpectTop(lines.back(), line12 + 3 * (h10 + 2) + c10, 10, ascent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
