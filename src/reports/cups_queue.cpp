@@ -1,5 +1,7 @@
 #include "reports/cups_queue.h"
 
+#include "reports/lp_options.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -38,8 +40,8 @@ class Connection {
 
   /// The answer for a request that failed on this connection.
   CupsAnswer Failure() const {
-    if (timedOut_ || Clock::now() >= deadline_) return {CupsAnswer::kTimedOut, {}, {}};
-    return {CupsAnswer::kRefused, {}, cupsLastErrorString()};
+    if (timedOut_ || Clock::now() >= deadline_) return {CupsAnswer::kTimedOut, {}, {}, {}};
+    return {CupsAnswer::kRefused, {}, cupsLastErrorString(), {}};
   }
 
  private:
@@ -57,7 +59,7 @@ class Connection {
 };
 
 CupsAnswer Unreachable() {
-  return {CupsAnswer::kUnreachable, {}, cupsLastErrorString()};
+  return {CupsAnswer::kUnreachable, {}, cupsLastErrorString(), {}};
 }
 
 bool Succeeded(ipp_status_t status) {
@@ -137,29 +139,31 @@ bool SendFile(http_t* http, const std::string& path, std::string& readError) {
 }  // namespace
 
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
+  const LpOptions lpOptions = LpOptions::Read();
+  std::string destination = queue.empty() ? lpOptions.Chosen() : queue;
   Connection connection(deadline);
   if (!connection.Http()) return Unreachable();
-  std::string name = queue;
-  if (name.empty()) {
-    // LPDEST, PRINTER, the user's lpoptions, then the scheduler's default.
+  if (destination.empty()) {
+    // Nothing of the user's chooses one: the scheduler's default.
     const char* fallback = cupsGetDefault2(connection.Http());
     if (!fallback) return NotFoundOr(connection.Failure());
-    name = fallback;
+    destination = fallback;
   }
   // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
   // its request fails.
-  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, QueueOf(destination));
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-name");
   ipp_t* response = cupsDoRequest(connection.Http(), request, "/");
   const bool found = response && Succeeded(cupsLastError());
   ippDelete(response);
   if (!found) return NotFoundOr(connection.Failure());
-  return {CupsAnswer::kDone, name, {}};
+  return {CupsAnswer::kDone, destination, {}, lpOptions.SavedOptions(destination)};
 }
 
-CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,
+CupsAnswer SubmitCupsJob(const std::string& destination, const std::string& path,
                          const std::vector<JobOption>& options, CupsDeadline deadline) {
+  const std::string queue = QueueOf(destination);
   Connection connection(deadline);
   if (!connection.Http()) return Unreachable();
   http_t* http = connection.Http();
@@ -171,7 +175,7 @@ CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,
   const bool sent =
       cupsStartDocument(http, queue.c_str(), job, "", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
       SendFile(http, path, readError) && Succeeded(cupsFinishDocument(http, queue.c_str()));
-  if (sent) return {CupsAnswer::kDone, queue, {}};
+  if (sent) return {CupsAnswer::kDone, destination, {}, {}};
 
   CupsAnswer failure = connection.Failure();
   if (!readError.empty() && failure.outcome != CupsAnswer::kTimedOut) failure.error = readError;

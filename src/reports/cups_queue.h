@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+/// One option sent with a print job, such as {"media", "A4"}.
+struct JobOption {
+  std::string name;
+  std::string value;
+};
+
 /// The answer of one request to the CUPS scheduler.
 struct CupsAnswer {
   enum Outcome {
@@ -14,26 +20,25 @@ struct CupsAnswer {
     kTimedOut,     // the scheduler did not answer before the deadline
   };
   Outcome outcome = kDone;
-  /// The queue found: the default queue's name when none was asked for.
+  /// The destination found, "QUEUE" or "QUEUE/INSTANCE": the user's default when none was
+  /// asked for.
   std::string queue;
   /// What CUPS said, when it said something.
   std::string error;
-};
-
-/// One option sent with a print job, such as {"media", "A4"}.
-struct JobOption {
-  std::string name;
-  std::string value;
+  /// The options the user saved for the destination found (lpoptions -p QUEUE -o ...).
+  std::vector<JobOption> savedOptions;
 };
 
 using CupsDeadline = std::chrono::steady_clock::time_point;
 
-/// Looks the queue up on the scheduler; an empty name asks for the default queue (as lp does:
-/// LPDEST, PRINTER, the user's lpoptions, then the scheduler's default). Every wait ends by
-/// deadline.
+/// Looks the destination ("QUEUE" or "QUEUE/INSTANCE") up on the scheduler, with the options the
+/// user saved for it; an empty name asks for the user's default destination, as lp finds it:
+/// LPDEST, PRINTER, the user's lpoptions, the system's, then the scheduler's default. Every
+/// wait ends by deadline.
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline);
 
-/// Sends the PDF file at path to the queue as one job with an empty title and the options.
+/// Sends the PDF file at path to the destination's queue as one job with an empty title and the
+/// options.
 /// kDone means that the scheduler accepted the whole document; a job begun and then not
 /// accepted is cancelled. Every wait ends by deadline.
 CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,

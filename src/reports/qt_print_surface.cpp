@@ -1,11 +1,13 @@
 #include "reports/qt_print_surface.h"
 
+#include <cups/cups.h>
 #include <QDir>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,7 @@
 
 #include "reports/away_from_window.h"
 #include "reports/cups_queue.h"
+#include "reports/lp_options.h"
 #include "reports/printer_faults.h"
 
 // The job's PDF on disk. Qt's PDF writer ignores write errors, so the file remembers any write
@@ -81,6 +84,35 @@ const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
   }
 }
 
+// Whether an option names the paper: media (media=A4) or the PPD's PageSize (PageSize=Legal).
+bool IsPaperOption(const JobOption& option) {
+  return option.name == "media" || option.name == "PageSize";
+}
+
+// The paper that the user saved for the printer, among the queue's own; invalid when none is
+// saved or the queue has no such paper. A saved media may name it as the queue's driver does
+// ("A4"), by its PWG name ("iso_a4_210x297mm") or by its old name ("a4"), and may list a tray
+// or a type after it ("A4,tray-1").
+QPageSize SavedPaper(const QPrinterInfo& info, const std::vector<JobOption>& saved) {
+  for (const JobOption& option : saved) {
+    if (!IsPaperOption(option)) continue;
+    const std::string name = option.value.substr(0, option.value.find(','));
+    pwg_media_t* media = pwgMediaForPWG(name.c_str());
+    if (!media) media = pwgMediaForLegacy(name.c_str());
+    if (!media) media = pwgMediaForPPD(name.c_str());
+    for (const QPageSize& paper : info.supportedPageSizes()) {
+      if (paper.key().compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return paper;
+      // Sizes are compared in hundredths of millimetres, CUPS's own unit, to the nearest one.
+      const QSizeF size = paper.size(QPageSize::Millimeter) * 100;
+      if (media && std::abs(size.width() - media->width) <= 1 &&
+          std::abs(size.height() - media->length) <= 1) {
+        return paper;
+      }
+    }
+  }
+  return {};
+}
+
 CupsAnswer AskCups(const std::function<CupsAnswer(CupsDeadline)>& request) {
   CupsAnswer answer;
   const CupsDeadline deadline = std::chrono::steady_clock::now() + kCupsAnswerTime;
@@ -101,7 +133,10 @@ void QtPrintSurface::FindQueue() {
   const CupsAnswer answer =
       AskCups([&](CupsDeadline deadline) { return FindCupsQueue(kept, deadline); });
   if (!kept.empty()) {
-    if (answer.outcome == CupsAnswer::kDone) return;
+    if (answer.outcome == CupsAnswer::kDone) {
+      savedOptions_ = answer.savedOptions;
+      return;
+    }
     if (answer.outcome == CupsAnswer::kNotFound) {
       // The next press looks for the default printer again.
       queue_.clear();
@@ -115,15 +150,19 @@ void QtPrintSurface::FindQueue() {
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
 
   // The queue's paper and printable area as Qt reads them from its PPD: the scheduler has just
-  // answered, so these requests come back at once.
-  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(answer.queue));
+  // answered, so these requests come back at once. The paper is the one the user saved for the
+  // printer, else the queue's default.
+  const QPrinterInfo info =
+      QPrinterInfo::printerInfo(QString::fromStdString(QueueOf(answer.queue)));
   if (info.isNull()) throw EPrinter("There is no default printer currently selected");
   QPrinter printer(info, QPrinter::HighResolution);
-  const QPageSize paper = info.defaultPageSize();
+  QPageSize paper = SavedPaper(info, answer.savedOptions);
+  if (!paper.isValid()) paper = info.defaultPageSize();
   if (paper.isValid()) printer.setPageSize(paper);
   layout_ = printer.pageLayout();
   if (!layout_.isValid()) throw EPrinter("Printer selected is not valid");
   queue_ = answer.queue;
+  savedOptions_ = answer.savedOptions;
 }
 
 QSize QtPrintSurface::BeginJob() {
@@ -199,8 +238,14 @@ void QtPrintSurface::EndJob() {
     NotSent(QStringLiteral("its file could not be written in %1 (%2).")
                 .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
   }
-  std::vector<JobOption> options(std::begin(kJobOptions), std::end(kJobOptions));
-  // The paper the report was laid out for, as Qt's own CUPS printing sends it.
+  // The options the user saved for the printer go with the job, as with lp, but for the paper:
+  // the job names the paper the report was laid out for, as Qt's own CUPS printing sent it,
+  // which is the saved one when the queue has it. The program's own options come last and win.
+  std::vector<JobOption> options;
+  for (const JobOption& option : savedOptions_) {
+    if (!IsPaperOption(option)) options.push_back(option);
+  }
+  options.insert(options.end(), std::begin(kJobOptions), std::end(kJobOptions));
   options.push_back({"media", layout_.pageSize().key().toStdString()});
   const std::string queue = queue_;
   const std::string path = file_->fileName().toStdString();

@@ -6,7 +6,9 @@
 #include <QPdfWriter>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "reports/cups_queue.h"
 #include "reports/print_surface.h"
 
 class ReportFile;
@@ -36,7 +38,8 @@ class QtPrintSurface : public PrintSurface {
   /// Lets go of the job's file, painter and writer without printing anything.
   void DropJob();
 
-  std::string queue_;  // empty until a default queue is found
+  std::string queue_;                    // empty until a default queue is found
+  std::vector<JobOption> savedOptions_;  // what the user saved for it with lpoptions
   QPageLayout layout_;
   std::unique_ptr<ReportFile> file_;
   std::unique_ptr<QPdfWriter> writer_;

@@ -9,6 +9,9 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -255,6 +258,87 @@ TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
   EXPECT_EQ(lines[1].Text(), "House");
   EXPECT_EQ(lines.back().words.back().text, "0.00");
   EXPECT_FALSE(printer.Printing());
+}
+
+// The printer the user chose with lpoptions, in a home of the test's own, and the options saved
+// for it: the report goes where lp sends the same file, with the same options, laid out on the
+// saved paper.
+class UsersPrinterTest : public CupsPrintTest {
+ protected:
+  static constexpr const char* kChosen = "users-choice";
+
+  void SetUp() override {
+    CupsPrintTest::SetUp();
+    ASSERT_TRUE(home_.isValid());
+    saved_ = {qgetenv("HOME"), qgetenv("CUPS_SERVERROOT")};
+    // As root, lpoptions would write the machine's own /etc/cups/lpoptions without a server
+    // root of the test's own.
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(home_.path()));
+    output_ = CupsDir() + "/users-choice.pdf";
+    QFile::remove(output_);
+    ASSERT_TRUE(
+        RunCupsClient("lpadmin", {"-p", kChosen, "-v", "file://" + output_, "-m",
+                                  "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd", "-E"}));
+    ASSERT_TRUE(RunCupsClient("lpoptions", {"-d", kChosen, "-o", "copies=2", "-o",
+                                            "sides=two-sided-long-edge", "-o", "media=Legal"}));
+  }
+  void TearDown() override {
+    RunCupsClient("lpadmin", {"-x", kChosen});
+    qputenv("HOME", saved_.first);
+    qputenv("CUPS_SERVERROOT", saved_.second);
+  }
+
+  /// The scheduler's page log entry of the newest job, without its job number and time:
+  /// "PRINTER USER total PAGES COPIES ... MEDIA SIDES".
+  static QStringList NewestJobLog() {
+    QFile log(CupsDir() + "/log/page_log");
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    QStringList fields = QString::fromUtf8(lines.back()).split(u' ');
+    // The job number, and the time in brackets, which holds a blank.
+    if (fields.size() > 5) fields.remove(2, 3);
+    // The job's name: the file's for lp, none for the program.
+    if (fields.size() > 6) fields.remove(fields.size() - 3);
+    return fields;
+  }
+
+  QTemporaryDir home_;
+  std::pair<QByteArray, QByteArray> saved_;
+  QString output_;
+};
+
+TEST_F(UsersPrinterTest, TheReportGoesWhereLpSendsItWithTheSavedOptions) {
+  // LPDEST comes before the user's lpoptions: this copy of the report, on the scheduler's
+  // default printer without saved options, is what lp is then given.
+  qputenv("LPDEST", qgetenv("LOANCALC_CUPS_QUEUE"));
+  {
+    Printer printer;
+    PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
+  }
+  qunsetenv("LPDEST");
+  ASSERT_TRUE(WaitForPrintedOutput());
+  EXPECT_FALSE(QFile::exists(output_)) << "printed on the lpoptions default despite LPDEST";
+
+  Printer printer;
+  PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
+  ASSERT_TRUE(WaitForIdleScheduler());
+  ASSERT_TRUE(QFile::exists(output_)) << "not printed on the printer chosen with lpoptions";
+  const QStringList program = NewestJobLog();
+  // On Legal paper, 8.5 x 14 inches, which neither A4 nor Letter, the usual defaults, is.
+  QProcess info;
+  info.start("pdfinfo", {output_});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                  .contains(QRegularExpression("Page size: +612 x 1008 pts")));
+
+  ASSERT_TRUE(RunCupsClient("lp", {CupsOutput()}));
+  ASSERT_TRUE(WaitForIdleScheduler());
+  const QStringList lp = NewestJobLog();
+  EXPECT_EQ(program, lp);
+  // Two copies of one page, two-sided: each copy on a sheet of its own.
+  EXPECT_EQ(lp, QStringList({kChosen, "root", "total", "4", "-", "localhost", "Legal",
+                             "two-sided-long-edge"}));
 }
 
 // The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its

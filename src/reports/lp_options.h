@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/cups_queue.h"
+
+/// The printer that the user chose for lp and the options saved for it with lpoptions, found as
+/// lp finds them: LPDEST, then PRINTER, then the default in the user's lpoptions file
+/// (~/.cups/lpoptions), then the one in the system's (/etc/cups/lpoptions). A user who is not a
+/// printer administrator can choose a default printer only this way; the scheduler's own default
+/// comes last, and is not known here.
+class LpOptions {
+ public:
+  /// Reads the environment and the two files as they are now.
+  static LpOptions Read();
+
+  /// The choice as the environment (LPDEST, PRINTER) and the two files' text give it.
+  LpOptions(std::string lpdest, std::string printer, std::string_view systemFile,
+            std::string_view userFile);
+
+  /// The destination chosen, "QUEUE" or "QUEUE/INSTANCE"; empty when nothing chooses one.
+  const std::string& Chosen() const { return chosen_; }
+
+  /// The options saved for destination ("QUEUE" or "QUEUE/INSTANCE"): the system file's, each
+  /// overridden by the user's of the same name.
+  std::vector<JobOption> SavedOptions(std::string_view destination) const;
+
+ private:
+  // One "Dest" or "Default" line of an lpoptions file.
+  struct Line {
+    std::string destination;
+    std::vector<JobOption> options;
+  };
+  static void Parse(std::string_view file, std::vector<Line>& lines, std::string& chosen);
+
+  std::vector<Line> lines_;  // the system file's first, then the user's
+  std::string chosen_;
+};
+
+/// The queue of a destination "QUEUE/INSTANCE".
+std::string QueueOf(std::string_view destination);
