@@ -2,14 +2,18 @@
 
 #include <string_view>
 
+#include "loancalc_version.h"
 #include "numtext/number_text.h"
 #include "reports/report_job.h"
 
 namespace {
 
-constexpr std::string_view kHeading = "              Loan Calculator  v1.2               ";
+// The heading is 50 characters wide, the program's version padded with blanks after it.
+constexpr std::string_view kHeadingStart = "              Loan Calculator  v";
+constexpr std::size_t kHeadingWidth = 50;
 constexpr std::string_view kOwnerNotice = "(c) LoanCalc Team, '26";
-static_assert(kHeading.size() == 50 && kOwnerNotice.size() == 22);
+static_assert(kHeadingStart.size() + kLoanCalcVersion.size() <= kHeadingWidth &&
+              kOwnerNotice.size() == 22);
 
 constexpr std::string_view kAmountLabel = "        Loan Amount    :$";
 constexpr std::string_view kRateLabel = "        Interest Rate    :     ";
@@ -37,7 +41,8 @@ void PrintLoanValuesReport(Printer& printer, LoanValues loan,
   PrintReportJob(printer, [&](PrinterTextChannel& channel) {
     channel.SetFont(8, QStringLiteral("Helvetica"));
     for (int line = 1; line <= 4; ++line) WriteLine(channel, {QStringLiteral(" ")});
-    WriteLine(channel, {ReportText(kHeading) + ReportText(kOwnerNotice)});
+    const QString heading = ReportText(kHeadingStart) + ReportText(kLoanCalcVersion);
+    WriteLine(channel, {heading.leftJustified(kHeadingWidth) + ReportText(kOwnerNotice)});
     WriteLine(channel);
     WriteLine(channel);
     channel.SetFont(10, QStringLiteral("Helvetica"));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "loancalc_version.h"
 #include "ui/form1.h"
 #include "ui/solved_look.h"
 
@@ -263,7 +264,8 @@ class LayoutScaler final : public QObject {
 void TForm1::ApplyLayout() {
   QAccessible::installFactory(WindowAccessible);
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Loan Calculator V 1.2"));
+  setWindowTitle(QStringLiteral("Loan Calculator V ") +
+                 QString::fromLatin1(kLoanCalcVersion.data(), kLoanCalcVersion.size()));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
 
