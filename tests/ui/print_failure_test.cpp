@@ -131,12 +131,18 @@ class PrintFailureTest : public Form1Fixture {
     ticker.start(100);
     QTimer intruder;
     intruder.setSingleShot(true);
-    connect(&intruder, &QTimer::timeout, this, [this] { Click("PrintAmortButton1"); });
+    bool intruded = false;
+    connect(&intruder, &QTimer::timeout, this, [&] {
+      intruded = true;
+      Click("PrintAmortButton1");
+    });
     intruder.start(500);
     QElapsedTimer clock;
     clock.start();
     Click("PrintLoanButton1");
     const double seconds = clock.elapsed() / 1000.0;
+    // A fault faster than the intruder leaves no print pressed meanwhile, now or later.
+    intruder.stop();
     ticker.stop();
     const QStringList faults = TakeFaultTexts();
     const bool mended = failure.mend();
@@ -144,8 +150,9 @@ class PrintFailureTest : public Form1Fixture {
 
     QVERIFY(mended);
     QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
-    if (seconds > 1) {
-      QVERIFY(ticks >= 5);
+    if (intruded) {
+      // Half a second of waiting, during which the timer ticked every 100 ms.
+      QVERIFY(ticks >= 4);
       QCOMPARE(faults, QStringList({"Printing in progress.", failure.fault}));
     } else {
       QCOMPARE(faults, QStringList{failure.fault});
