@@ -5,7 +5,6 @@
 
 #include "numtext/number_text.h"
 #include "reports/report_job.h"
-#include "reports/schedule_faults.h"
 
 namespace {
 
@@ -17,26 +16,6 @@ constexpr std::string_view kColumnHeadings =
 static_assert(kTitle.size() == 30 && kBalloonLabel.size() == 28 && kColumnHeadings.size() == 83);
 
 }  // namespace
-
-std::vector<AmortizationRow> ScheduleRows(const LoanValues& loan, std::size_t maxRows) {
-  std::vector<AmortizationRow> rows;
-  AmortizationRows next(loan);
-  while (const std::optional<AmortizationRow> row = next.Next()) {
-    // With no negative interest, a row that leaves the balance where it was or higher is
-    // followed by rows that do the same: the schedule would never end.
-    if (loan.PeriodRate >= 0 && row->closing >= row->opening) {
-      throw EScheduleRefused(
-          "The payment does not cover the interest, so the balance never comes down and the "
-          "schedule would never end");
-    }
-    if (rows.size() == maxRows) {
-      throw EScheduleRefused("The schedule would run to more than " + std::to_string(maxRows) +
-                             " payments, which is too many to print");
-    }
-    rows.push_back(*row);
-  }
-  return rows;
-}
 
 QString AmortizationRowText(const AmortizationRow& row) {
   std::string text = "          ";

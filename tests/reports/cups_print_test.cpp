@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/table_case.h"
+#include "common/test_loans.h"
 #include "expected_report_lines.h"
 #include "measuring_printer.h"
 #include "pdf_lines.h"
@@ -28,7 +29,6 @@
 #include "reports/cups_queue.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
-#include "test_loans.h"
 
 namespace {
 

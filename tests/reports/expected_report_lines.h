@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/table_case.h"
-#include "test_loans.h"
+#include "common/test_loans.h"
 
 using table_case::PrintTo;
 

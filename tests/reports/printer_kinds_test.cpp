@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "common/test_loans.h"
 #include "expected_report_lines.h"
 #include "measuring_printer.h"
 #include "pdf_lines.h"
@@ -19,7 +20,6 @@
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
-#include "test_loans.h"
 
 namespace {
 

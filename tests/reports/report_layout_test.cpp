@@ -6,14 +6,14 @@
 #include <stdexcept>
 
 #include "common/table_case.h"
+#include "common/test_loans.h"
 #include "expected_report_lines.h"
 #include "fake_print_surface.h"
+#include "loan/schedule_faults.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "reports/printer_faults.h"
-#include "reports/schedule_faults.h"
-#include "test_loans.h"
 
 namespace {
 

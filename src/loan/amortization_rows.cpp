@@ -1,4 +1,8 @@
-#include "reports/amortization_rows.h"
+#include "loan/amortization_rows.h"
+
+#include <string>
+
+#include "loan/schedule_faults.h"
 
 namespace {
 // The constant of the end test: the extended value nearest to 0.01, not the double.
@@ -29,4 +33,24 @@ std::optional<AmortizationRow> AmortizationRows::Next() {
   number_ = row.number;
   balance_ = row.closing;
   return row;
+}
+
+std::vector<AmortizationRow> ScheduleRows(const LoanValues& loan, std::size_t maxRows) {
+  std::vector<AmortizationRow> rows;
+  AmortizationRows next(loan);
+  while (const std::optional<AmortizationRow> row = next.Next()) {
+    // With no negative interest, a row that leaves the balance where it was or higher is
+    // followed by rows that do the same: the schedule would never end.
+    if (loan.PeriodRate >= 0 && row->closing >= row->opening) {
+      throw EScheduleRefused(
+          "The payment does not cover the interest, so the balance never comes down and the "
+          "schedule would never end");
+    }
+    if (rows.size() == maxRows) {
+      throw EScheduleRefused("The schedule would run to more than " + std::to_string(maxRows) +
+                             " payments, which is too many to print");
+    }
+    rows.push_back(*row);
+  }
+  return rows;
 }

@@ -37,3 +37,12 @@ class AmortizationRows {
   double balance_;
   double number_ = 0;
 };
+
+/// The most rows a schedule may have: twice a weekly loan over 100 years (about 5,214 rows),
+/// about 140 A4 pages. Longer schedules come only from a payment a hair above the interest.
+inline constexpr std::size_t kMaxScheduleRows = 10000;
+
+/// Every row of the loan's schedule. Throws EScheduleRefused when the payment does not bring the
+/// balance down or more than maxRows rows would be needed, and EMathError from the arithmetic.
+std::vector<AmortizationRow> ScheduleRows(const LoanValues& loan,
+                                          std::size_t maxRows = kMaxScheduleRows);

@@ -1,13 +1,12 @@
-#include "reports/amortization_rows.h"
+#include "loan/amortization_rows.h"
 #include "common/table_case.h"
 
 #include <gtest/gtest.h>
 
 #include "common/exact_double.h"
+#include "common/test_loans.h"
+#include "loan/schedule_faults.h"
 #include "numtext/faults.h"
-#include "reports/amortization_schedule.h"
-#include "reports/schedule_faults.h"
-#include "test_loans.h"
 
 namespace {
 
