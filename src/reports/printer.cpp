@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "reports/printer_faults.h"
-#include "reports/qt_print_surface.h"
+#include "printing/printer_faults.h"
+#include "printing/qt_print_surface.h"
 
 Printer::Printer() = default;
 

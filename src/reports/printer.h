@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "reports/print_surface.h"
+#include "printing/print_surface.h"
 
 /// The program's one printer: the system's default printer, looked up at the first opening of a
 /// job and kept for the life of the program, with its font. It allows one job at a time and

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reports/printer_faults.h"
+#include "printing/printer_faults.h"
 
 PrinterTextChannel::~PrinterTextChannel() {
   if (!open_) return;

@@ -23,12 +23,12 @@
 #include "expected_report_lines.h"
 #include "measuring_printer.h"
 #include "pdf_lines.h"
+#include "printing/cups_queue.h"
+#include "printing/printer_faults.h"
 #include "private_cups.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
-#include "reports/cups_queue.h"
 #include "reports/loan_values_report.h"
-#include "reports/printer_faults.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "reports/print_surface.h"
+#include "printing/print_surface.h"
 
 /// One piece of text as the fake printer received it.
 struct DrawnText {

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "fake_print_surface.h"
+#include "printing/printer_faults.h"
 #include "qstring_print.h"
-#include "reports/printer_faults.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "expected_report_lines.h"
 #include "fake_print_surface.h"
 #include "loan/schedule_faults.h"
+#include "printing/printer_faults.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
-#include "reports/printer_faults.h"
 
 namespace {
 

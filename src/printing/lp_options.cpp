@@ -1,4 +1,4 @@
-#include "reports/lp_options.h"
+#include "printing/lp_options.h"
 
 #include <cups/cups.h>
 

@@ -1,4 +1,4 @@
-#include "reports/qt_print_surface.h"
+#include "printing/qt_print_surface.h"
 
 #include <cups/cups.h>
 #include <QDir>
@@ -13,10 +13,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "reports/away_from_window.h"
-#include "reports/cups_queue.h"
-#include "reports/lp_options.h"
-#include "reports/printer_faults.h"
+#include "printing/away_from_window.h"
+#include "printing/cups_queue.h"
+#include "printing/lp_options.h"
+#include "printing/printer_faults.h"
 
 // The job's PDF on disk. Qt's PDF writer ignores write errors, so the file remembers any write
 // that did not go through in full (a full disk, a file-size limit).

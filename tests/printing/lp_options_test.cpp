@@ -1,6 +1,6 @@
 // The printer and options that lp would use, worked out from the environment and the two
 // lpoptions files' text alone.
-#include "reports/lp_options.h"
+#include "printing/lp_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "reports/cups_queue.h"
+#include "printing/cups_queue.h"
 
-#include "reports/lp_options.h"
+#include "printing/lp_options.h"
 
 #include <cups/cups.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/cups_queue.h"
-#include "reports/print_surface.h"
+#include "printing/cups_queue.h"
+#include "printing/print_surface.h"
 
 class ReportFile;
 

@@ -1,4 +1,4 @@
-#include "reports/away_from_window.h"
+#include "printing/away_from_window.h"
 
 #include <QEventLoop>
 #include <exception>
