@@ -191,6 +191,8 @@ void QtPrintSurface::SetFont(int size, const QString& name) {
   // The em height in device pixels: size points of 1/72 inch at the printer's vertical dpi.
   const long pixels = std::lround(static_cast<double>(size) * writer_->logicalDpiY() / 72.0);
   font.setPixelSize(static_cast<int>(std::max(1L, pixels)));
+  // Outline faces, which the PDF embeds, also among those that stand in for characters the face
+  // lacks (Symbola for emoji, before a colour emoji face of bitmaps).
   font.setStyleStrategy(QFont::PreferOutline);
   painter_.setFont(font);
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,9 +14,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <map>
 #include <memory>
 
 #include "common/table_case.h"
@@ -258,6 +261,58 @@ TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
   EXPECT_EQ(lines[1].Text(), "House");
   EXPECT_EQ(lines.back().words.back().text, "0.00");
   EXPECT_FALSE(printer.Printing());
+}
+
+// Emoji and other symbols in the title reach paper as outline glyphs of a face the PDF embeds
+// (Symbola), also where a colour emoji face, which a PDF cannot hold, is installed too.
+class SymbolsOnPaper : public CupsPrintTest {
+ protected:
+  /// How many dark points the printed page has between two words of a line, at 72 dpi.
+  static int InkBetween(const PdfWord& left, const PdfWord& right) {
+    QTemporaryDir dir;
+    QProcess render;
+    const int x = static_cast<int>(left.xMax) + 1;
+    const int y = static_cast<int>(std::min(left.yMin, right.yMin));
+    const int width = static_cast<int>(right.xMin) - x - 1;
+    const int height = static_cast<int>(std::max(left.yMax, right.yMax)) - y + 1;
+    render.start("pdftoppm",
+                 {"-r", "72", "-gray", "-singlefile", "-f", "1", "-l", "1", "-x",
+                  QString::number(x), "-y", QString::number(y), "-W", QString::number(width), "-H",
+                  QString::number(height), CupsOutput(), dir.filePath("gap")});
+    if (!render.waitForFinished(30000) || width <= 0) return -1;
+    const QImage gap(dir.filePath("gap.pgm"));
+    int ink = 0;
+    for (int row = 0; row < gap.height(); ++row) {
+      for (int column = 0; column < gap.width(); ++column)
+        ink += qGray(gap.pixel(column, row)) < 128;
+    }
+    return ink;
+  }
+};
+
+TEST_F(SymbolsOnPaper, EmojiAndSymbolsInTheTitleAreDrawnAsOutlines) {
+  const QString title = QString::fromUtf8("A \U0001F697 B \U0001F600 C \u2605 \u2713 \u263A");
+  Printer printer;
+  PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
+  std::map<QString, PdfWord> words;
+  for (const PdfLine& line : PrintedPdf()) {
+    for (const PdfWord& word : line.words) words.emplace(word.text, word);
+  }
+  for (const char* letter : {"A", "B", "C", "\u2605", "\u2713", "\u263A"}) {
+    ASSERT_TRUE(words.count(QString::fromUtf8(letter))) << letter << " is not in the text";
+  }
+  // Qt writes no text for characters beyond 16 bits; the two emoji are seen on the page.
+  EXPECT_GT(InkBetween(words["A"], words["B"]), 10) << "the car is blank";
+  EXPECT_GT(InkBetween(words["B"], words["C"]), 10) << "the face is blank";
+
+  QProcess fonts;
+  fonts.start("pdffonts", {CupsOutput()});
+  ASSERT_TRUE(fonts.waitForFinished(30000));
+  const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+  // Each row: name, type, encoding, embedded, subset, Unicode map, object.
+  EXPECT_TRUE(list.contains(QRegularExpression("\\bSymbola +(CID )?TrueType .* yes +\\w+ +yes")))
+      << list.toStdString();
+  EXPECT_FALSE(list.contains("Type 3")) << list.toStdString();
 }
 
 // The printer the user chose with lpoptions, in a home of the test's own, and the options saved
