@@ -5,7 +5,6 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -116,22 +115,14 @@ void CancelJob(const std::string& queue, int job) {
   if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue.c_str(), job, 0);
 }
 
-// Streams the file into the document begun on http; false when reading or sending fails.
-bool SendFile(http_t* http, const std::string& path, std::string& readError) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) {
-    readError = "the report's file could not be read back";
-    return false;
-  }
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    if (cupsWriteRequestData(http, buffer, count) != HTTP_STATUS_CONTINUE) return false;
-  }
-  if (std::ferror(file.get())) {
-    readError = "the report's file could not be read back";
-    return false;
+// Sends the document, begun on http, in pieces; false when the scheduler does not take one.
+bool SendDocument(http_t* http, std::string_view document) {
+  constexpr std::size_t kPiece = 65536;
+  for (std::size_t at = 0; at < document.size(); at += kPiece) {
+    const std::size_t length = std::min(kPiece, document.size() - at);
+    if (cupsWriteRequestData(http, document.data() + at, length) != HTTP_STATUS_CONTINUE) {
+      return false;
+    }
   }
   return true;
 }
@@ -161,7 +152,7 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   return {CupsAnswer::kDone, destination, {}, lpOptions.SavedOptions(destination)};
 }
 
-CupsAnswer SubmitCupsJob(const std::string& destination, const std::string& path,
+CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline) {
   const std::string queue = QueueOf(destination);
   Connection connection(deadline);
@@ -171,14 +162,12 @@ CupsAnswer SubmitCupsJob(const std::string& destination, const std::string& path
   const int job = CreateJob(http, queue, options);
   if (job == 0) return connection.Failure();
 
-  std::string readError;
   const bool sent =
       cupsStartDocument(http, queue.c_str(), job, "", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
-      SendFile(http, path, readError) && Succeeded(cupsFinishDocument(http, queue.c_str()));
+      SendDocument(http, document) && Succeeded(cupsFinishDocument(http, queue.c_str()));
   if (sent) return {CupsAnswer::kDone, destination, {}, {}};
 
-  CupsAnswer failure = connection.Failure();
-  if (!readError.empty() && failure.outcome != CupsAnswer::kTimedOut) failure.error = readError;
+  const CupsAnswer failure = connection.Failure();
   CancelJob(queue, job);
   return failure;
 }

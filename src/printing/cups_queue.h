@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// One option sent with a print job, such as {"media", "A4"}.
@@ -37,9 +38,8 @@ using CupsDeadline = std::chrono::steady_clock::time_point;
 /// wait ends by deadline.
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline);
 
-/// Sends the PDF file at path to the destination's queue as one job with an empty title and the
-/// options.
-/// kDone means that the scheduler accepted the whole document; a job begun and then not
-/// accepted is cancelled. Every wait ends by deadline.
-CupsAnswer SubmitCupsJob(const std::string& queue, const std::string& path,
+/// Sends the PDF document to the destination's queue as one job with an empty title and the
+/// options. kDone means that the scheduler accepted the whole document; a job begun and then
+/// not accepted is cancelled. Every wait ends by deadline.
+CupsAnswer SubmitCupsJob(const std::string& queue, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline);

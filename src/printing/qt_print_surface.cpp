@@ -1,12 +1,12 @@
 #include "printing/qt_print_surface.h"
 
 #include <cups/cups.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <chrono>
@@ -17,42 +17,6 @@
 #include "printing/cups_queue.h"
 #include "printing/lp_options.h"
 #include "printing/printer_faults.h"
-
-// The job's PDF on disk. Qt's PDF writer ignores write errors, so the file remembers any write
-// that did not go through in full (a full disk, a file-size limit).
-class ReportFile : public QTemporaryFile {
- public:
-  ReportFile() : QTemporaryFile(QDir::tempPath() + QStringLiteral("/loancalc-report-XXXXXX.pdf")) {}
-  /// Writes out what is buffered; false when any write, this one or one before, failed.
-  bool FlushAll() {
-    errno = 0;
-    if (!flush()) Failed();
-    return !failed_;
-  }
-  /// What the system said about a write that failed (empty when it said nothing).
-  const QString& WriteError() const { return writeError_; }
-
- protected:
-  qint64 writeData(const char* data, qint64 length) override {
-    errno = 0;
-    const qint64 written = QTemporaryFile::writeData(data, length);
-    if (written != length) Failed();
-    return written;
-  }
-
- private:
-  void Failed() {
-    failed_ = true;
-    // Qt keeps no reason ("Unknown error"); the system's is read at once, before another call
-    // changes it. A short write sets none; the next one, failing, says why.
-    if (writeError_.isEmpty() && errno != 0) {
-      writeError_ = QString::fromLocal8Bit(std::strerror(errno));
-    }
-  }
-
-  bool failed_ = false;
-  QString writeError_;
-};
 
 namespace {
 
@@ -167,14 +131,11 @@ void QtPrintSurface::FindQueue() {
 
 QSize QtPrintSurface::BeginJob() {
   FindQueue();
-  file_ = std::make_unique<ReportFile>();
-  if (!file_->open()) {
-    const QString reason = file_->errorString();
-    file_.reset();
-    NotSent(QStringLiteral("its file could not be made in %1 (%2).")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
-  }
-  writer_ = std::make_unique<QPdfWriter>(file_.get());
+  // The PDF is kept in memory and handed to CUPS from there: no file that a full, missing or
+  // read-only temporary folder could stop, or that a signal could leave behind.
+  document_ = std::make_unique<QBuffer>();
+  document_->open(QIODevice::WriteOnly);
+  writer_ = std::make_unique<QPdfWriter>(document_.get());
   writer_->setResolution(kDotsPerInch);
   writer_->setPageLayout(layout_);
   writer_->setTitle(QString());
@@ -231,14 +192,9 @@ void QtPrintSurface::NewPage() {
 void QtPrintSurface::EndJob() {
   const bool ended = painter_.end();
   writer_.reset();
-  const bool written = file_->FlushAll() && ended && !pageFailed_ && file_->size() > 0;
-  if (!written) {
-    const QString reason = file_->WriteError().isEmpty()
-                               ? QStringLiteral("the PDF was left unfinished")
-                               : file_->WriteError();
+  if (!ended || pageFailed_ || document_->data().isEmpty()) {
     DropJob();
-    NotSent(QStringLiteral("its file could not be written in %1 (%2).")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
+    NotSent(QStringLiteral("the PDF was left unfinished."));
   }
   // The options the user saved for the printer go with the job, as with lp, but for the paper:
   // the job names the paper the report was laid out for, as Qt's own CUPS printing sent it,
@@ -250,9 +206,10 @@ void QtPrintSurface::EndJob() {
   options.insert(options.end(), std::begin(kJobOptions), std::end(kJobOptions));
   options.push_back({"media", layout_.pageSize().key().toStdString()});
   const std::string queue = queue_;
-  const std::string path = file_->fileName().toStdString();
-  const CupsAnswer answer =
-      AskCups([&](CupsDeadline deadline) { return SubmitCupsJob(queue, path, options, deadline); });
+  const QByteArray& pdf = document_->data();
+  const std::string_view document(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+  const CupsAnswer answer = AskCups(
+      [&](CupsDeadline deadline) { return SubmitCupsJob(queue, document, options, deadline); });
   DropJob();
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
 }
@@ -260,5 +217,5 @@ void QtPrintSurface::EndJob() {
 void QtPrintSurface::DropJob() {
   if (painter_.isActive()) painter_.end();
   writer_.reset();
-  file_.reset();
+  document_.reset();
 }

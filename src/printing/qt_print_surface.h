@@ -11,12 +11,12 @@
 #include "printing/cups_queue.h"
 #include "printing/print_surface.h"
 
-class ReportFile;
+class QBuffer;
 
 /// The system's default CUPS printer. Each job is laid out by Qt as a PDF at 1200 dpi on the
-/// queue's own paper and printable area, into a private temporary file, and handed to CUPS when
-/// it ends. Every wait on CUPS is bounded and runs away from the window thread, which keeps
-/// dispatching its events; a job CUPS does not take ends in an EPrinter saying why.
+/// queue's own paper and printable area, in memory, and handed to CUPS when it ends. Every wait on
+/// CUPS is bounded and runs away from the window thread, which keeps dispatching its events; a job
+/// CUPS does not take ends in an EPrinter saying why.
 class QtPrintSurface : public PrintSurface {
  public:
   QtPrintSurface();
@@ -41,7 +41,7 @@ class QtPrintSurface : public PrintSurface {
   std::string queue_;                    // empty until a default queue is found
   std::vector<JobOption> savedOptions_;  // what the user saved for it with lpoptions
   QPageLayout layout_;
-  std::unique_ptr<ReportFile> file_;
+  std::unique_ptr<QBuffer> document_;  // the job's PDF
   std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
   bool pageFailed_ = false;

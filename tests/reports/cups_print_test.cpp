@@ -406,7 +406,7 @@ TEST(CupsHandOver, AFrozenSchedulerIsGivenUpAtTheDeadline) {
   QElapsedTimer clock;
   clock.start();
   const CupsAnswer answer = SubmitCupsJob(
-      queue, "/dev/null", {}, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+      queue, "%PDF-1.4\n", {}, std::chrono::steady_clock::now() + std::chrono::seconds(2));
   const double seconds = clock.elapsed() / 1000.0;
   ASSERT_TRUE(SignalScheduler(SIGCONT));
   EXPECT_EQ(answer.outcome, CupsAnswer::kTimedOut);

@@ -63,17 +63,6 @@ const FailureCase kFailures[] = {
     {"queue rejecting jobs", true, [] { return RunCupsClient("cupsreject", {kQueue}); },
      kNotSent + "Destination \"" + kQueue + "\" is not accepting jobs.",
      [] { return RunCupsClient("cupsaccept", {kQueue}); }},
-    {"job's file cannot be written", false,
-     [] {
-       LimitFileSize(2048);
-       return true;
-     },
-     kNotSent + "its file could not be written in " + QDir::toNativeSeparators(QDir::tempPath()) +
-         " (File too large).",
-     [] {
-       LimitFileSize(RLIM_INFINITY);
-       return true;
-     }},
 };
 
 }  // namespace
@@ -164,6 +153,27 @@ class PrintFailureTest : public Form1Fixture {
     QVERIFY(!QFile::exists(CupsDir() + "/other.pdf"));
     // (Deleting a queue deletes its history too.)
     QVERIFY(CompletedJobs() <= completedBefore);
+  }
+
+  // The report goes to CUPS from memory: a temporary folder that is missing, and a process that
+  // may write no file at all (as on a full disk), change nothing, and nothing is left behind.
+  void printsWithoutTemporaryFiles() {
+    TypicalRoad();
+    ForgetCupsOutput();
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/loancalc-tmp");
+    LimitFileSize(1);
+    Click("PrintLoanButton1");
+    const QStringList faults = TakeFaultTexts();
+    LimitFileSize(RLIM_INFINITY);
+    if (hadTmpdir) {
+      qputenv("TMPDIR", tmpdir);
+    } else {
+      qunsetenv("TMPDIR");
+    }
+    QCOMPARE(faults, QStringList());
+    QVERIFY(WaitForPrintedOutput());
   }
 
   // Once the kept printer has gone, the next press finds the new default printer and prints.
