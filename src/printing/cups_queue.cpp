@@ -1,11 +1,11 @@
 #include "printing/cups_queue.h"
 
-#include "printing/lp_options.h"
-
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <memory>
+#include <cstddef>
+
+#include "printing/lp_options.h"
 
 namespace {
 

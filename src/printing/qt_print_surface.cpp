@@ -1,17 +1,15 @@
 #include "printing/qt_print_surface.h"
 
 #include <cups/cups.h>
+
 #include <QBuffer>
-#include <QDir>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <string_view>
 
 #include "printing/away_from_window.h"
 #include "printing/cups_queue.h"
