@@ -28,4 +28,6 @@ class PrintSurface {
   virtual void NewPage() = 0;
   /// Ends the page and hands the document to the printer.
   virtual void EndJob() = 0;
+  /// Ends the job without handing anything to the printer.
+  virtual void AbandonJob() = 0;
 };

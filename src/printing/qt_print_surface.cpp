@@ -1,19 +1,14 @@
 #include "printing/qt_print_surface.h"
 
-#include <cups/cups.h>
-
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <chrono>
 #include <cmath>
 #include <string_view>
 
 #include "printing/away_from_window.h"
 #include "printing/cups_queue.h"
-#include "printing/lp_options.h"
 #include "printing/printer_faults.h"
 
 namespace {
@@ -29,57 +24,52 @@ constexpr int kDotsPerInch = 1200;
 // (Type 3) fonts; pdftocairo keeps the glyphs as outlines, so the text stays sharp and readable.
 const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
 
-[[noreturn]] void NotSent(const QString& reason) {
-  throw EPrinter(("The report could not be sent to the printer: " + reason).toStdString());
+// Why the scheduler did not do what it was asked, in the user's words.
+QString Reason(const CupsAnswer& answer) {
+  switch (answer.outcome) {
+    case CupsAnswer::kTimedOut:
+      return QStringLiteral("the printing system (CUPS) did not answer within %1 seconds")
+          .arg(std::chrono::seconds(kCupsAnswerTime).count());
+    case CupsAnswer::kUnreachable:
+      return QStringLiteral("the printing system (CUPS) is not running");
+    case CupsAnswer::kUnreadable:
+      if (!answer.error.empty()) {
+        return QStringLiteral("the printing system (CUPS) answered with the error \"%1\"")
+            .arg(QString::fromStdString(answer.error));
+      }
+      return QStringLiteral("the printing system (CUPS) gave an answer that could not be read");
+    case CupsAnswer::kNoPaper:
+      return QStringLiteral("the printer does not say what paper it has");
+    default:
+      return QString::fromStdString(answer.error);
+  }
 }
 
 // The fault for a request the scheduler did not answer as asked.
 [[noreturn]] void CupsFault(const CupsAnswer& answer) {
-  switch (answer.outcome) {
-    case CupsAnswer::kTimedOut:
-      NotSent(QStringLiteral("the printing system (CUPS) did not answer within %1 seconds")
-                  .arg(std::chrono::seconds(kCupsAnswerTime).count()));
-    case CupsAnswer::kUnreachable:
-      NotSent(QStringLiteral("the printing system (CUPS) is not running"));
-    default:
-      NotSent(QString::fromStdString(answer.error));
+  QString message = "The report could not be sent to the printer: " + Reason(answer);
+  if (answer.mayStillPrint) {
+    message +=
+        ". The printing system had taken the report and could not be told to cancel it, so the "
+        "report may still print when the printing system recovers";
   }
+  throw EPrinter(message.toStdString());
 }
 
-// Whether an option names the paper: media (media=A4) or the PPD's PageSize (PageSize=Legal).
-bool IsPaperOption(const JobOption& option) {
-  return option.name == "media" || option.name == "PageSize";
-}
-
-// The paper that the user saved for the printer, among the queue's own; invalid when none is
-// saved or the queue has no such paper. A saved media may name it as the queue's driver does
-// ("A4"), by its PWG name ("iso_a4_210x297mm") or by its old name ("a4"), and may list a tray
-// or a type after it ("A4,tray-1").
-QPageSize SavedPaper(const QPrinterInfo& info, const std::vector<JobOption>& saved) {
-  for (const JobOption& option : saved) {
-    if (!IsPaperOption(option)) continue;
-    const std::string name = option.value.substr(0, option.value.find(','));
-    pwg_media_t* media = pwgMediaForPWG(name.c_str());
-    if (!media) media = pwgMediaForLegacy(name.c_str());
-    if (!media) media = pwgMediaForPPD(name.c_str());
-    for (const QPageSize& paper : info.supportedPageSizes()) {
-      if (paper.key().compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return paper;
-      // Sizes are compared in hundredths of millimetres, CUPS's own unit, to the nearest one.
-      const QSizeF size = paper.size(QPageSize::Millimeter) * 100;
-      if (media && std::abs(size.width() - media->width) <= 1 &&
-          std::abs(size.height() - media->length) <= 1) {
-        return paper;
-      }
-    }
+// The page layout of the paper, in points; empty when its margins leave nothing to print on.
+QPageLayout LayoutOf(const CupsPaper& paper) {
+  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+  const auto points = [](int hundredths) { return hundredths * kPointsPerHundredthMm; };
+  if (paper.width - paper.left - paper.right <= 0 || paper.length - paper.top - paper.bottom <= 0) {
+    return {};
   }
-  return {};
-}
-
-CupsAnswer AskCups(const std::function<CupsAnswer(CupsDeadline)>& request) {
-  CupsAnswer answer;
-  const CupsDeadline deadline = std::chrono::steady_clock::now() + kCupsAnswerTime;
-  RunAwayFromWindow([&] { answer = request(deadline); });
-  return answer;
+  // A size within a point of a known one is that one (A4 as a PPD gives it, 595 x 842 points).
+  const QPageSize size(QSizeF(points(paper.width), points(paper.length)), QPageSize::Point,
+                       QString(), QPageSize::FuzzyMatch);
+  return {
+      size, QPageLayout::Portrait,
+      QMarginsF(points(paper.left), points(paper.top), points(paper.right), points(paper.bottom)),
+      QPageLayout::Point};
 }
 
 }  // namespace
@@ -90,44 +80,46 @@ QtPrintSurface::~QtPrintSurface() {
   DropJob();
 }
 
+CupsAnswer QtPrintSurface::AskCups(const std::function<CupsAnswer(CupsDeadline)>& request) {
+  CupsAnswer answer;
+  const auto start = std::chrono::steady_clock::now();
+  RunAwayFromWindow([&] { answer = request(start + cupsTimeLeft_); });
+  cupsTimeLeft_ -= std::min<std::chrono::steady_clock::duration>(
+      cupsTimeLeft_, std::chrono::steady_clock::now() - start);
+  return answer;
+}
+
 void QtPrintSurface::FindQueue() {
   const std::string kept = queue_;
   const CupsAnswer answer =
       AskCups([&](CupsDeadline deadline) { return FindCupsQueue(kept, deadline); });
-  if (!kept.empty()) {
-    if (answer.outcome == CupsAnswer::kDone) {
-      savedOptions_ = answer.savedOptions;
-      return;
-    }
-    if (answer.outcome == CupsAnswer::kNotFound) {
-      // The next press looks for the default printer again.
-      queue_.clear();
-      throw EPrinter("Printer selected is not valid");
-    }
-    CupsFault(answer);
+  if (answer.outcome == CupsAnswer::kNotFound) {
+    if (kept.empty()) throw EPrinter("There is no default printer currently selected");
+    // The next press looks for the default printer again.
+    queue_.clear();
+    throw EPrinter("Printer selected is not valid");
   }
-  if (answer.outcome == CupsAnswer::kNotFound || answer.outcome == CupsAnswer::kUnreachable) {
+  if (answer.outcome == CupsAnswer::kUnreachable && kept.empty()) {
     throw EPrinter("There is no default printer currently selected");
   }
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
-
-  // The queue's paper and printable area as Qt reads them from its PPD: the scheduler has just
-  // answered, so these requests come back at once. The paper is the one the user saved for the
-  // printer, else the queue's default.
-  const QPrinterInfo info =
-      QPrinterInfo::printerInfo(QString::fromStdString(QueueOf(answer.queue)));
-  if (info.isNull()) throw EPrinter("There is no default printer currently selected");
-  QPrinter printer(info, QPrinter::HighResolution);
-  QPageSize paper = SavedPaper(info, answer.savedOptions);
-  if (!paper.isValid()) paper = info.defaultPageSize();
-  if (paper.isValid()) printer.setPageSize(paper);
-  layout_ = printer.pageLayout();
-  if (!layout_.isValid()) throw EPrinter("Printer selected is not valid");
+  const QPageLayout layout = LayoutOf(answer.paper);
+  if (!layout.isValid()) {
+    throw EPrinter(
+        "The report cannot be printed: the margins of the printer's paper leave nothing to print "
+        "on");
+  }
+  // The paper is looked up anew at every press: the user may have saved another one meanwhile.
   queue_ = answer.queue;
   savedOptions_ = answer.savedOptions;
+  paper_ = answer.paper;
+  layout_ = layout;
 }
 
 QSize QtPrintSurface::BeginJob() {
+  // One allowance of waiting on CUPS for the press, shared by finding the printer and handing
+  // the report over; the program's own work of laying the report out is not counted.
+  cupsTimeLeft_ = kCupsAnswerTime;
   FindQueue();
   // The PDF is kept in memory and handed to CUPS from there: no file that a full, missing or
   // read-only temporary folder could stop, or that a signal could leave behind.
@@ -192,17 +184,18 @@ void QtPrintSurface::EndJob() {
   writer_.reset();
   if (!ended || pageFailed_ || document_->data().isEmpty()) {
     DropJob();
-    NotSent(QStringLiteral("the PDF was left unfinished."));
+    throw EPrinter("The report could not be sent to the printer: the PDF was left unfinished.");
   }
-  // The options the user saved for the printer go with the job, as with lp, but for the paper:
-  // the job names the paper the report was laid out for, as Qt's own CUPS printing sent it,
-  // which is the saved one when the queue has it. The program's own options come last and win.
+  // The options the user saved for the printer go with the job, as with lp. The job names the
+  // paper the report was laid out for: the saved paper option does when the printer has that
+  // paper, else the printer's default is asked for by name. The program's own options come last
+  // and win.
   std::vector<JobOption> options;
   for (const JobOption& option : savedOptions_) {
-    if (!IsPaperOption(option)) options.push_back(option);
+    if (!IsPaperOption(option) || paper_.media.empty()) options.push_back(option);
   }
   options.insert(options.end(), std::begin(kJobOptions), std::end(kJobOptions));
-  options.push_back({"media", layout_.pageSize().key().toStdString()});
+  if (!paper_.media.empty()) options.push_back({"media", paper_.media});
   const std::string queue = queue_;
   const QByteArray& pdf = document_->data();
   const std::string_view document(pdf.constData(), static_cast<std::size_t>(pdf.size()));
@@ -216,4 +209,8 @@ void QtPrintSurface::DropJob() {
   if (painter_.isActive()) painter_.end();
   writer_.reset();
   document_.reset();
+}
+
+void QtPrintSurface::AbandonJob() {
+  DropJob();
 }

@@ -4,6 +4,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +15,11 @@
 
 class QBuffer;
 
-/// The system's default CUPS printer. Each job is laid out by Qt as a PDF at 1200 dpi on the
-/// queue's own paper and printable area, in memory, and handed to CUPS when it ends. Every wait on
-/// CUPS is bounded and runs away from the window thread, which keeps dispatching its events; a job
-/// CUPS does not take ends in an EPrinter saying why.
+/// The user's CUPS printer. Each job is laid out by Qt as a PDF at 1200 dpi on the paper and
+/// printable area that the scheduler gives for the queue, in memory, and handed to CUPS when it
+/// ends. The waits on CUPS of one job share one deadline, counted from its beginning, and run
+/// away from the window thread, which keeps dispatching its events; a job CUPS does not take
+/// ends in an EPrinter saying why.
 class QtPrintSurface : public PrintSurface {
  public:
   QtPrintSurface();
@@ -31,15 +34,21 @@ class QtPrintSurface : public PrintSurface {
   void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) override;
   void NewPage() override;
   void EndJob() override;
+  void AbandonJob() override;
 
  private:
   /// Makes sure that the kept queue still exists, or finds the default queue and its paper.
   void FindQueue();
-  /// Lets go of the job's file, painter and writer without printing anything.
+  /// Runs a request to CUPS away from the window, with what is left of the press's allowance
+  /// as its deadline, and takes the time it took off the allowance.
+  CupsAnswer AskCups(const std::function<CupsAnswer(CupsDeadline)>& request);
+  /// Lets go of the job's document, painter and writer without printing anything.
   void DropJob();
 
-  std::string queue_;                    // empty until a default queue is found
-  std::vector<JobOption> savedOptions_;  // what the user saved for it with lpoptions
+  std::string queue_;                                   // empty until a default queue is found
+  std::vector<JobOption> savedOptions_;                 // what the user saved for it with lpoptions
+  CupsPaper paper_;                                     // what the job is laid out on
+  std::chrono::steady_clock::duration cupsTimeLeft_{};  // of the press's waiting on CUPS
   QPageLayout layout_;
   std::unique_ptr<QBuffer> document_;  // the job's PDF
   std::unique_ptr<QPdfWriter> writer_;

@@ -90,3 +90,9 @@ void Printer::EndJob() {
   } freeAfterwards{printing_};
   surface_->EndJob();
 }
+
+void Printer::AbandonJob() {
+  RequirePrinting();
+  printing_ = false;
+  surface_->AbandonJob();
+}

@@ -42,6 +42,8 @@ class Printer {
   /// Ends the job and hands the document to the printer; the printer is free again afterwards,
   /// also when the hand-over fails with an EPrinter.
   void EndJob();
+  /// Ends the job without printing anything; the printer is free again afterwards.
+  void AbandonJob();
 
  private:
   PrintSurface& Surface();

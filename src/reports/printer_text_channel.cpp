@@ -30,6 +30,21 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
   // Text already placed was measured in the font it replaces: it is drawn in that font.
   DrawRun();
   printer_.SetFont(size, name);
+  RequireRoomForLines();
+}
+
+// A page must hold two lines of text, one below the other, each as wide as a tab stop: a line
+// with text begins a new page when it leaves less than two of its own lines below it, and a tab
+// that finds no stop on the line ends it. Paper with less room (a queue with a 10-point label, or
+// margins that leave a sliver) would take a page for every line or every character.
+void PrinterTextChannel::RequireRoomForLines() {
+  const int line = printer_.TextHeight(QStringLiteral("X")) + 2;
+  if (pageHeight_ >= 3 * line && pageWidth_ >= 8 * printer_.AverageCharWidth()) return;
+  open_ = false;
+  printer_.AbandonJob();
+  throw EPrinter(
+      "The report cannot be printed: the printable area of the printer's paper is too small to "
+      "hold a line of it");
 }
 
 void PrinterTextChannel::WriteText(const QString& text) {
@@ -146,8 +161,4 @@ void PrinterTextChannel::Tab() {
   } else {
     x_ = next;
   }
-}
-
-void CheckIoResult(const PrinterTextChannel& channel) {
-  if (channel.IoResult() != 0) throw EInOutError(channel.IoResult());
 }

@@ -32,7 +32,9 @@ class PrinterTextChannel {
 
   /// Begins a job on the printer, at the top-left corner of its first page. Throws EPrinter.
   void OpenJob();
-  /// Sets the printer's font: size in whole points, then the face name.
+  /// Sets the printer's font: size in whole points, then the face name. A printable area that
+  /// has no room for the report's lines in that font ends the job, without printing anything,
+  /// in an EPrinter: it would take a page or more for each character.
   void SetFont(int size, const QString& name);
   void WriteText(const QString& text);
   /// Draws the pending text and ends the line.
@@ -40,11 +42,8 @@ class PrinterTextChannel {
   /// Draws the pending text, ends the page and hands the document to the printer.
   void CloseJob();
 
-  /// The channel's error state, checked by the reports after opening, each line and closing.
-  /// The channel reports its troubles as printer faults, so this stays 0.
-  int IoResult() const { return ioResult_; }
-
  private:
+  void RequireRoomForLines();
   void Flush();
   void Place();
   void DrawRun();
@@ -54,7 +53,6 @@ class PrinterTextChannel {
 
   Printer& printer_;
   bool open_ = false;  // this channel's job is the printer's open job
-  int ioResult_ = 0;
   int x_ = 0;
   int y_ = 0;
   int pageWidth_ = 0;
@@ -66,6 +64,3 @@ class PrinterTextChannel {
   QString run_;
   int runX_ = 0;
 };
-
-/// Throws EInOutError when the channel's error state is set.
-void CheckIoResult(const PrinterTextChannel& channel);

@@ -3,7 +3,6 @@
 void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChannel&)>& writeLines) {
   PrinterTextChannel channel(printer);
   channel.OpenJob();
-  CheckIoResult(channel);
   try {
     writeLines(channel);
   } catch (...) {
@@ -14,13 +13,11 @@ void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChanne
     throw;
   }
   channel.CloseJob();
-  CheckIoResult(channel);
 }
 
 void WriteLine(PrinterTextChannel& channel, std::initializer_list<QString> pieces) {
   for (const QString& piece : pieces) channel.WriteText(piece);
   channel.EndLine();
-  CheckIoResult(channel);
 }
 
 QString ReportText(std::string_view text) {

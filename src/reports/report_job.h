@@ -9,12 +9,12 @@
 #include "reports/printer_text_channel.h"
 
 /// Prints a report on a job of its own: opens the job, lets writeLines write the lines, closes
-/// the job, checking the channel's error state after opening and closing. A fault once the job
+/// the job. A fault once the job
 /// is open closes the job too, so that what was drawn is printed and the printer is free again,
 /// and then goes on to the window.
 void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChannel&)>& writeLines);
 
-/// Writes the pieces one after the other, ends the line and checks the channel's error state.
+/// Writes the pieces one after the other and ends the line.
 void WriteLine(PrinterTextChannel& channel, std::initializer_list<QString> pieces = {});
 
 /// One of the reports' fixed texts.

@@ -8,8 +8,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>

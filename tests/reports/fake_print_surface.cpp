@@ -10,9 +10,18 @@ QSize FakePrintSurface::BeginJob() {
   return printable_;
 }
 
+namespace {
+
+int CharWidth(QChar c, int size) {
+  if (c == u'i') return 1;
+  return c == u'\uFDFD' ? 100 * size : size;
+}
+
+}  // namespace
+
 int FakePrintSurface::TextWidth(const QString& text) {
   int width = 0;
-  for (const QChar c : text) width += c == u'i' ? 1 : size_;
+  for (const QChar c : text) width += CharWidth(c, size_);
   return width;
 }
 
@@ -47,7 +56,7 @@ std::vector<PrintedLine> PrintedLines(const PrintLog& log, int job) {
     }
     EXPECT_EQ(piece.x, nextX) << "gap before \"" << piece.text.toStdString() << "\"";
     lines.back().text += piece.text;
-    for (const QChar c : piece.text) nextX += c == u'i' ? 1 : piece.fontSize;
+    for (const QChar c : piece.text) nextX += CharWidth(c, piece.fontSize);
   }
   return lines;
 }

@@ -24,13 +24,15 @@ struct PrintLog {
   std::vector<DrawnText> drawn;
   int jobsBegun = 0;
   int jobsEnded = 0;
+  int jobsAbandoned = 0;
   int page = 0;  ///< pages begun in the current job
   std::vector<int> pagesPerJob;
 };
 
 /// A printing device with fixed metrics, so that positions can be worked out by hand. In a font
 /// of size s: every character is s pixels wide except "i", which is 1 pixel wide (to reach any
-/// x); a text is 2s high, the font 3s high; the average character is s wide.
+/// x), and the ligature U+FDFD, which is 100s wide, as on paper it is wider than a dozen letters;
+/// a text is 2s high, the font 3s high; the average character is s wide.
 class FakePrintSurface : public PrintSurface {
  public:
   FakePrintSurface(std::shared_ptr<PrintLog> log, QSize printable)
@@ -48,6 +50,7 @@ class FakePrintSurface : public PrintSurface {
   void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) override;
   void NewPage() override;
   void EndJob() override;
+  void AbandonJob() override { ++log_->jobsAbandoned; }
 
  private:
   std::shared_ptr<PrintLog> log_;

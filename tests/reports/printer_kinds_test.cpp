@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>

@@ -100,13 +100,62 @@ TEST_F(ChannelTest, TextGoesOnWhereThePreviousPieceEndedAndWrapsFromThere) {
   EXPECT_EQ(log_->drawn[2].text, QString(5, u'x'));
 }
 
+void ExpectPrinterFault(const std::function<void()>& action, const std::string& message) {
+  try {
+    action();
+    ADD_FAILURE() << "no fault, expected \"" << message << "\"";
+  } catch (const EPrinter& fault) {
+    EXPECT_EQ(fault.Message(), message);
+  }
+}
+
 TEST_F(ChannelTest, ACharacterWiderThanTheWholePageIsStillPrinted) {
-  MakePrinter({5, 600});  // narrower than any character of size 8
+  MakePrinter({400, 600});  // half as wide as the ligature, 800 pixels at size 8
   Open();
-  Line("abc");
-  const std::vector<PrintedLine> expected = {{1, 0, "a"}, {1, 18, "b"}, {1, 36, "c"}};
+  Line(QStringLiteral("a\uFDFDb"));
+  const std::vector<PrintedLine> expected = {
+      {1, 0, "a"}, {1, 18, QStringLiteral("\uFDFD")}, {1, 36, "b"}};
   EXPECT_EQ(PrintedLines(*log_), expected);
 }
+
+// Paper without room for two lines of text one below the other, each as wide as a tab stop,
+// ends the job as soon as the report sets its font, and nothing is printed.
+struct RoomCase {
+  const char* name;
+  QSize printable;
+  bool fits;
+};
+class RoomForLines : public ChannelTest, public testing::WithParamInterface<RoomCase> {};
+
+TEST_P(RoomForLines, TooLittleRoomEndsTheJobUnprinted) {
+  const RoomCase& c = GetParam();
+  MakePrinter(c.printable);
+  channel_->OpenJob();
+  if (c.fits) {
+    channel_->SetFont(8, "Helvetica");
+    Line("x");
+    channel_->CloseJob();
+    EXPECT_EQ(log_->jobsEnded, 1);
+    return;
+  }
+  ExpectPrinterFault([&] { channel_->SetFont(8, "Helvetica"); },
+                     "The report cannot be printed: the printable area of the printer's paper is "
+                     "too small to hold a line of it");
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_EQ(log_->jobsAbandoned, 1);
+  EXPECT_EQ(log_->jobsEnded, 0);
+  EXPECT_TRUE(log_->drawn.empty());
+  // The printer is free for the next job, and the channel has nothing left to end.
+  channel_.reset();
+  EXPECT_EQ(log_->jobsEnded, 0);
+}
+
+// At size 8 a line of text takes 18 pixels and a tab stop 64.
+INSTANTIATE_TEST_SUITE_P(Channel, RoomForLines,
+                         testing::Values(RoomCase{"ThreeLinesHighAndOneStopWide", {64, 54}, true},
+                                         RoomCase{"OnePixelTooLow", {1000, 53}, false},
+                                         RoomCase{"OnePixelTooNarrow", {63, 600}, false}),
+                         table_case::CaseName());
 
 // A new page begins when a line with text leaves less than two of its own lines below it, or
 // when an empty line reaches past the bottom.
@@ -322,15 +371,6 @@ TEST_F(ChannelTest, CloseJobEndsAPageWithNothingOnIt) {
   EXPECT_EQ(log_->pagesPerJob, std::vector<int>{1});
 }
 
-void ExpectPrinterFault(const std::function<void()>& action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no fault, expected \"" << message << "\"";
-  } catch (const EPrinter& fault) {
-    EXPECT_EQ(fault.Message(), message);
-  }
-}
-
 TEST_F(ChannelTest, NothingIsDrawnWhileNoJobIsOpen) {
   const std::string message = "Printer is not currently printing";
   ExpectPrinterFault([&] { channel_->WriteText("x"); }, message);
@@ -399,17 +439,6 @@ TEST_F(ChannelTest, EventsAreDispatchedAtEachPageHandOff) {
   EXPECT_EQ(refusals, (std::vector<std::string>{"Printing in progress", "Printing in progress"}));
   EXPECT_EQ(log_->jobsBegun, 1);
   EXPECT_EQ(Last().text, "8");
-}
-
-TEST_F(ChannelTest, IoResultStaysClear) {
-  Open();
-  Line("x");
-  EXPECT_EQ(channel_->IoResult(), 0);
-  EXPECT_NO_THROW(CheckIoResult(*channel_));
-}
-
-TEST(InOutError, NamesItsCode) {
-  EXPECT_STREQ(EInOutError(103).what(), "I/O error 103");
 }
 
 }  // namespace

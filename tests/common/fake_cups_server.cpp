@@ -1,0 +1,267 @@
+#include "common/fake_cups_server.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+bool ReadMore(int fd, std::string& buffer) {
+  char bytes[65536];
+  const ssize_t got = recv(fd, bytes, sizeof bytes, 0);
+  if (got <= 0) return false;
+  buffer.append(bytes, static_cast<std::size_t>(got));
+  return true;
+}
+
+bool SendAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// Takes what ends with end off the front of buffer, reading until it is there.
+std::optional<std::string> TakeUntil(int fd, std::string& buffer, std::string_view end) {
+  std::size_t at;
+  while ((at = buffer.find(end)) == std::string::npos) {
+    if (!ReadMore(fd, buffer)) return std::nullopt;
+  }
+  std::string taken = buffer.substr(0, at + end.size());
+  buffer.erase(0, at + end.size());
+  return taken;
+}
+
+std::optional<std::string> TakeBytes(int fd, std::string& buffer, std::size_t count) {
+  while (buffer.size() < count) {
+    if (!ReadMore(fd, buffer)) return std::nullopt;
+  }
+  std::string taken = buffer.substr(0, count);
+  buffer.erase(0, count);
+  return taken;
+}
+
+// The value of the header field name (lower case) in an HTTP head, or "".
+std::string Field(const std::string& head, const std::string& name) {
+  std::string lower = head;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = lower.find("\r\n" + name + ":");
+  if (at == std::string::npos) return {};
+  std::size_t from = at + name.size() + 3;
+  while (from < lower.size() && lower[from] == ' ') ++from;
+  return lower.substr(from, lower.find("\r\n", from) - from);
+}
+
+// The body of a request with the given head, chunked or of a given length.
+std::optional<std::string> TakeBody(int fd, std::string& buffer, const std::string& head) {
+  if (Field(head, "transfer-encoding") != "chunked") {
+    return TakeBytes(fd, buffer, std::strtoul(Field(head, "content-length").c_str(), nullptr, 10));
+  }
+  std::string body;
+  for (;;) {
+    const std::optional<std::string> line = TakeUntil(fd, buffer, "\r\n");
+    if (!line) return std::nullopt;
+    const std::size_t size = std::strtoul(line->c_str(), nullptr, 16);
+    if (size == 0) return TakeUntil(fd, buffer, "\r\n") ? std::optional(body) : std::nullopt;
+    const std::optional<std::string> chunk = TakeBytes(fd, buffer, size + 2);
+    if (!chunk) return std::nullopt;
+    body.append(*chunk, 0, size);
+  }
+}
+
+ssize_t AppendTo(void* context, ipp_uchar_t* bytes, size_t count) {
+  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+  return static_cast<ssize_t>(count);
+}
+
+ipp_t* MediaCol(const FakeCupsServer::Paper& paper) {
+  ipp_t* size = ippNew();
+  ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", paper.width);
+  ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", paper.length);
+  ipp_t* col = ippNew();
+  ippAddCollection(col, IPP_TAG_ZERO, "media-size", size);
+  ippDelete(size);
+  ippAddInteger(col, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-bottom-margin", paper.bottom);
+  ippAddInteger(col, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-left-margin", paper.left);
+  ippAddInteger(col, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin", paper.right);
+  ippAddInteger(col, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", paper.top);
+  return col;
+}
+
+// The IPP answer a scheduler with one printer, "fake", on the paper, gives to the operation.
+std::string IppAnswer(ipp_op_t operation, int requestId, const FakeCupsServer::Paper& paper) {
+  ipp_t* answer = ippNew();
+  ippSetVersion(answer, 2, 0);
+  ippSetStatusCode(answer, IPP_STATUS_OK);
+  ippSetRequestId(answer, requestId);
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
+               "en");
+  switch (operation) {
+    case IPP_OP_CUPS_GET_DEFAULT:
+    case IPP_OP_GET_PRINTER_ATTRIBUTES: {
+      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "fake");
+      char name[IPP_MAX_NAME];
+      pwgFormatSizeName(name, sizeof name, "custom", "fake", paper.width, paper.length, nullptr);
+      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, name);
+      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", nullptr, name);
+      ipp_t* col = MediaCol(paper);
+      ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-default", col);
+      ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-database", col);
+      ippDelete(col);
+      break;
+    }
+    case IPP_OP_CREATE_JOB:
+    case IPP_OP_SEND_DOCUMENT:
+      ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 7);
+      ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
+      break;
+    default:
+      break;
+  }
+  std::string bytes;
+  ippWriteIO(&bytes, AppendTo, 1, nullptr, answer);
+  ippDelete(answer);
+  return bytes;
+}
+
+std::string HttpAnswer(std::string_view status, std::string_view type, std::string_view body) {
+  return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(type) +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+}  // namespace
+
+FakeCupsServer::FakeCupsServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
+  char folder[] = "/tmp/fake-cups-XXXXXX";
+  if (!mkdtemp(folder)) throw std::runtime_error("no folder for the fake scheduler");
+  folder_ = folder;
+  socket_ = folder_ + "/cups.sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+  listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+      listen(listener_, 16)) {
+    throw std::runtime_error(std::string("the fake scheduler cannot listen: ") +
+                             std::strerror(errno));
+  }
+  acceptor_ = std::thread([this] { Accept(); });
+}
+
+FakeCupsServer::~FakeCupsServer() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (const int client : clients_) shutdown(client, SHUT_RDWR);
+  }
+  stopped_.notify_all();
+  // Wakes accept() up: on Linux it fails on a listening socket that is shut down.
+  shutdown(listener_, SHUT_RDWR);
+  acceptor_.join();
+  for (std::thread& thread : threads_) thread.join();
+  for (const int client : clients_) close(client);
+  close(listener_);
+  unlink(socket_.c_str());
+  rmdir(folder_.c_str());
+}
+
+std::vector<std::string> FakeCupsServer::Operations() const {
+  const std::lock_guard lock(mutex_);
+  return operations_;
+}
+
+void FakeCupsServer::Accept() {
+  for (;;) {
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const std::lock_guard lock(mutex_);
+    if (stopping_ || client < 0) {
+      if (client >= 0) close(client);
+      return;
+    }
+    clients_.push_back(client);
+    threads_.emplace_back([this, client] { Serve(client); });
+  }
+}
+
+void FakeCupsServer::Serve(int client) {
+  std::string buffer;
+  for (;;) {
+    const std::optional<std::string> head = TakeUntil(client, buffer, "\r\n\r\n");
+    if (!head) return;
+    if (Field(*head, "expect") == "100-continue") {
+      if (!SendAll(client, "HTTP/1.1 100 Continue\r\n\r\n")) return;
+    }
+    const std::optional<std::string> body = TakeBody(client, buffer, *head);
+    if (!body || body->size() < 8) return;
+    const auto byte = [&](int i) { return static_cast<unsigned char>((*body)[i]); };
+    const auto operation = static_cast<ipp_op_t>(byte(2) << 8 | byte(3));
+    const int requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+    {
+      const std::lock_guard lock(mutex_);
+      operations_.emplace_back(ippOpString(operation));
+    }
+    Respond(client, operation, requestId);
+  }
+}
+
+void FakeCupsServer::Respond(int client, ipp_op_t operation, int requestId) {
+  const auto chosen = behaviour_.answers.find(operation);
+  const Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
+  const std::string ipp = IppAnswer(operation, requestId, behaviour_.paper);
+  switch (answer) {
+    case Answer::kIpp:
+      SendAll(client, HttpAnswer("200 OK", "application/ipp", ipp));
+      return;
+    case Answer::kNever:
+      Pause(1e6);
+      shutdown(client, SHUT_RDWR);
+      return;
+    case Answer::kTrickle:
+      if (!SendAll(client, "HTTP/1.1 200 OK\r\nX-Slow: ")) return;
+      while (Pause(0.15) && SendAll(client, "a")) {
+      }
+      return;
+    case Answer::kEndlessHeaders:
+      if (!SendAll(client, "HTTP/1.1 200 OK\r\n")) return;
+      for (int line = 0;
+           Pause(0.005) && SendAll(client, "X-More-" + std::to_string(line) + ": and more\r\n");
+           ++line) {
+      }
+      return;
+    case Answer::kGarbage:
+      SendAll(client,
+              std::string_view("\x17\x03\x03\x00\x42\x9f\x00\xe1 no protocol at all\n", 28));
+      break;
+    case Answer::kCutOff: {
+      const std::string whole = HttpAnswer("200 OK", "application/ipp", ipp);
+      SendAll(client, std::string_view(whole).substr(0, whole.size() - ipp.size() / 2));
+      break;
+    }
+    case Answer::kNotIpp:
+      SendAll(client, HttpAnswer("200 OK", "text/html", "<html><body>Welcome!</body></html>\n"));
+      return;
+    case Answer::kHttpError:
+      SendAll(client, HttpAnswer("500 Internal Server Error", "text/plain", "Internal error\n"));
+      return;
+  }
+  // The connection ends here: the client sees its end.
+  shutdown(client, SHUT_RDWR);
+}
+
+bool FakeCupsServer::Pause(double seconds) {
+  std::unique_lock lock(mutex_);
+  return !stopped_.wait_for(lock, std::chrono::duration<double>(seconds),
+                            [&] { return stopping_; });
+}

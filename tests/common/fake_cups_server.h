@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cups/ipp.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+/// A stand-in for the CUPS scheduler, in the test's own process, on a Unix socket of its own
+/// (point CUPS_SERVER at Socket()): it answers the requests that printing a report makes with
+/// one printer, "fake", and can misbehave in the ways a broken or hung scheduler does.
+class FakeCupsServer {
+ public:
+  /// How the server answers a request.
+  enum class Answer {
+    kIpp,             // as a scheduler does
+    kNever,           // reads the request and never answers
+    kTrickle,         // a header line, one byte every 0.15 s, without end
+    kEndlessHeaders,  // header lines, one every 5 ms, without end
+    kGarbage,         // bytes that are not HTTP, then the connection is closed
+    kCutOff,          // half of the IPP answer, then the connection is closed
+    kNotIpp,          // a web page
+    kHttpError,       // "500 Internal Server Error"
+  };
+
+  /// The printer's default paper in hundredths of millimetres, as IPP gives it.
+  struct Paper {
+    int width = 21590;
+    int length = 27940;
+    int left = 635;
+    int right = 635;
+    int top = 1270;
+    int bottom = 1270;
+  };
+
+  struct Behaviour {
+    /// How each operation is answered; those not listed get `otherwise`.
+    std::map<ipp_op_t, Answer> answers;
+    Answer otherwise = Answer::kIpp;
+    Paper paper;
+  };
+
+  explicit FakeCupsServer(Behaviour behaviour);
+  /// Ends every connection and waits for the server's threads.
+  ~FakeCupsServer();
+  FakeCupsServer(const FakeCupsServer&) = delete;
+  FakeCupsServer& operator=(const FakeCupsServer&) = delete;
+
+  const std::string& Socket() const { return socket_; }
+  /// The operations received so far, in order, as ippOpString names them ("Create-Job").
+  std::vector<std::string> Operations() const;
+
+ private:
+  void Accept();
+  void Serve(int client);
+  void Respond(int client, ipp_op_t operation, int requestId);
+  /// Waits until the server stops or seconds have passed; false when it stops.
+  bool Pause(double seconds);
+
+  Behaviour behaviour_;
+  std::string folder_;
+  std::string socket_;
+  int listener_ = -1;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::vector<int> clients_;
+  std::vector<std::thread> threads_;
+  std::thread acceptor_;
+  std::vector<std::string> operations_;
+};

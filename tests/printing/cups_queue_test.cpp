@@ -1,0 +1,161 @@
+// The requests to CUPS against a stand-in scheduler that misbehaves on purpose: every wait ends
+// at the deadline whatever the scheduler sends, every failure is told from its own answer, and a
+// job the scheduler took is cancelled when it is not accepted.
+#include "printing/cups_queue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "common/fake_cups_server.h"
+#include "common/table_case.h"
+
+namespace {
+
+using table_case::PrintTo;
+using Answer = FakeCupsServer::Answer;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(1);
+
+// The scheduler the requests go to, with nothing of the machine's own lpoptions in the way.
+class CupsQueueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/cups-queue-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    home_ = folder;
+    setenv("HOME", home_.c_str(), 1);
+    setenv("CUPS_SERVERROOT", home_.c_str(), 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  // Runs request against server on a thread of its own, as the program does: libcups reads
+  // CUPS_SERVER once for each thread. Returns the answer and the seconds it took.
+  static std::pair<CupsAnswer, double> Ask(const FakeCupsServer& server,
+                                           const std::function<CupsAnswer(CupsDeadline)>& request) {
+    setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+    CupsAnswer answer;
+    const auto start = Clock::now();
+    std::thread([&] { answer = request(start + kDeadline); }).join();
+    return {answer, std::chrono::duration<double>(Clock::now() - start).count()};
+  }
+
+  static CupsAnswer Find(const FakeCupsServer& server) {
+    return Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); }).first;
+  }
+
+  std::string home_;
+};
+
+// A lookup answered in each way a broken scheduler answers: the reason comes from that answer,
+// and it comes by the deadline even when the scheduler keeps sending.
+struct LookupCase {
+  const char* name;
+  Answer answer;
+  CupsAnswer::Outcome outcome;
+  std::string error;
+};
+class BrokenLookup : public CupsQueueTest, public testing::WithParamInterface<LookupCase> {};
+
+TEST_P(BrokenLookup, SaysWhatWasWrongByTheDeadline) {
+  const LookupCase& c = GetParam();
+  FakeCupsServer server({{{IPP_OP_GET_PRINTER_ATTRIBUTES, c.answer}}, Answer::kIpp, {}});
+  const auto [answer, seconds] =
+      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  EXPECT_EQ(answer.outcome, c.outcome);
+  EXPECT_EQ(answer.error, c.error);
+  EXPECT_LT(seconds, 2.5) << "the deadline was 1 s away";
+  if (c.outcome == CupsAnswer::kTimedOut) {
+    EXPECT_GE(seconds, 0.95);
+  }
+  // The first request, for the scheduler's default printer, was answered.
+  EXPECT_EQ(server.Operations().front(), "CUPS-Get-Default");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CupsQueue, BrokenLookup,
+    testing::Values(LookupCase{"NoAnswer", Answer::kNever, CupsAnswer::kTimedOut, ""},
+                    LookupCase{"OneByteEvery150Ms", Answer::kTrickle, CupsAnswer::kTimedOut, ""},
+                    LookupCase{"EndlessHeaderLines", Answer::kEndlessHeaders, CupsAnswer::kTimedOut,
+                               ""},
+                    LookupCase{"Garbage", Answer::kGarbage, CupsAnswer::kUnreadable, ""},
+                    LookupCase{"CutOff", Answer::kCutOff, CupsAnswer::kUnreadable, ""},
+                    LookupCase{"WebPage", Answer::kNotIpp, CupsAnswer::kUnreadable, ""},
+                    LookupCase{"HttpError", Answer::kHttpError, CupsAnswer::kUnreadable,
+                               "500 Internal Server Error"}),
+    table_case::CaseName());
+
+TEST_F(CupsQueueTest, TheDefaultPrintersPaperComesWithIt) {
+  FakeCupsServer::Paper paper{29700, 42000, 100, 200, 300, 400};
+  FakeCupsServer server({{}, Answer::kIpp, paper});
+  const CupsAnswer answer = Find(server);
+  ASSERT_EQ(answer.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(answer.queue, "fake");
+  EXPECT_EQ(answer.paper.media, "custom_fake_297x420mm");
+  EXPECT_EQ(answer.paper.width, 29700);
+  EXPECT_EQ(answer.paper.length, 42000);
+  EXPECT_EQ(answer.paper.left, 100);
+  EXPECT_EQ(answer.paper.right, 200);
+  EXPECT_EQ(answer.paper.top, 300);
+  EXPECT_EQ(answer.paper.bottom, 400);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
+}
+
+// A job that the scheduler took (Create-Job answered) and then did not accept is cancelled; when
+// the cancel is not answered either, the answer says that the job may still print.
+struct HandOverCase {
+  const char* name;
+  std::map<ipp_op_t, Answer> answers;
+  CupsAnswer::Outcome outcome;
+  bool mayStillPrint;
+  std::vector<std::string> operations;
+};
+class BrokenHandOver : public CupsQueueTest, public testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(BrokenHandOver, AJobTakenAndNotAcceptedIsCancelled) {
+  const HandOverCase& c = GetParam();
+  FakeCupsServer server({c.answers, Answer::kIpp, {}});
+  const auto [answer, seconds] = Ask(server, [](CupsDeadline deadline) {
+    return SubmitCupsJob("fake", "%PDF-1.4\n", {{"copies", "2"}}, deadline);
+  });
+  EXPECT_EQ(answer.outcome, c.outcome);
+  EXPECT_EQ(answer.mayStillPrint, c.mayStillPrint);
+  EXPECT_EQ(server.Operations(), c.operations);
+  // The deadline, then at most 2 s for the cancel.
+  EXPECT_LT(seconds, 4.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CupsQueue, BrokenHandOver,
+    testing::Values(
+        HandOverCase{"Accepted", {}, CupsAnswer::kDone, false, {"Create-Job", "Send-Document"}},
+        HandOverCase{"DocumentUnansweredJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kNever}},
+                     CupsAnswer::kTimedOut,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"DocumentUnansweredCancelUnanswered",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kNever}, {IPP_OP_CANCEL_JOB, Answer::kNever}},
+                     CupsAnswer::kTimedOut,
+                     true,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"DocumentAnswerCutOffJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kCutOff}},
+                     CupsAnswer::kUnreadable,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"NoJobNothingToCancel",
+                     {{IPP_OP_CREATE_JOB, Answer::kGarbage}},
+                     CupsAnswer::kUnreadable,
+                     false,
+                     {"Create-Job"}}),
+    table_case::CaseName());
+
+}  // namespace
