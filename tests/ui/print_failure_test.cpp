@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "common/fake_cups_server.h"
 #include "form1_fixture.h"
 #include "private_cups.h"
 
@@ -33,36 +34,106 @@ void LimitFileSize(rlim_t limit) {
   setrlimit(RLIMIT_FSIZE, &bounds);
 }
 
+const QString kNoAnswer = kNotSent + "the printing system (CUPS) did not answer within 8 seconds.";
+const QString kUnreadable =
+    kNotSent + "the printing system (CUPS) gave an answer that could not be read.";
+const QString kNoRoom =
+    "The report cannot be printed: the printable area of the printer's paper is too small to "
+    "hold a line of it.";
+const QString kNoArea =
+    "The report cannot be printed: the margins of the printer's paper leave nothing to print on.";
+
+// A stand-in scheduler that misbehaves as asked, in place of the private one while it runs.
+std::unique_ptr<FakeCupsServer> fake;
+QByteArray realServer;
+
+std::function<bool()> UseFake(std::map<ipp_op_t, FakeCupsServer::Answer> answers,
+                              FakeCupsServer::Paper paper = {}) {
+  return [=] {
+    fake = std::make_unique<FakeCupsServer>(
+        FakeCupsServer::Behaviour{answers, FakeCupsServer::Answer::kIpp, paper});
+    realServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QByteArray::fromStdString(fake->Socket()));
+    return true;
+  };
+}
+
+// The requests the stand-in was sent, and the private scheduler back in its place.
+std::vector<std::string> fakeOperations;
+bool StopFake() {
+  fakeOperations = fake->Operations();
+  fake.reset();
+  qputenv("CUPS_SERVER", realServer);
+  return true;
+}
+
+using Op = std::vector<std::string>;
+using FakeAnswer = FakeCupsServer::Answer;
+const Op kLookup = {"CUPS-Get-Default", "Get-Printer-Attributes"};
+const Op kTakenJob = {"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job", "Send-Document",
+                      "Cancel-Job"};
+
 // One way for CUPS not to take the job: how it comes about, the fault the press must give and
-// how the scheduler is mended for the next case.
+// within how many seconds, how the scheduler is mended for the next case, and what a stand-in
+// scheduler was asked.
 struct FailureCase {
   const char* name;
   bool printedBefore;  // the printer was found and kept by a first print
   std::function<bool()> breakPrinting;
   QString fault;
+  double withinSeconds;
   std::function<bool()> mend;
+  Op fakeOperations = {};
 };
 
 const FailureCase kFailures[] = {
     {"scheduler stopped after the first print", true, StopScheduler,
-     kNotSent + "the printing system (CUPS) is not running.", StartScheduler},
+     kNotSent + "the printing system (CUPS) is not running.", 5, StartScheduler},
     {"scheduler frozen before the first print", false, [] { return SignalScheduler(SIGSTOP); },
-     kNotSent + "the printing system (CUPS) did not answer within 8 seconds.",
-     [] { return SignalScheduler(SIGCONT); }},
+     kNoAnswer, 12, [] { return SignalScheduler(SIGCONT); }},
     {"scheduler frozen after the first print", true, [] { return SignalScheduler(SIGSTOP); },
-     kNotSent + "the printing system (CUPS) did not answer within 8 seconds.",
-     [] { return SignalScheduler(SIGCONT); }},
+     kNoAnswer, 12, [] { return SignalScheduler(SIGCONT); }},
     {"queue deleted after the first print, another made the default", true,
      [] {
        return RunCupsClient("lpadmin", {"-x", kQueue}) && AddOtherDefaultQueue();
      },
-     "Printer selected is not valid.",
+     "Printer selected is not valid.", 5,
      [] {
        return RunCupsClient("lpadmin", {"-x", "other"}) && AddPrivatePrinter();
      }},
     {"queue rejecting jobs", true, [] { return RunCupsClient("cupsreject", {kQueue}); },
-     kNotSent + "Destination \"" + kQueue + "\" is not accepting jobs.",
+     kNotSent + "Destination \"" + kQueue + "\" is not accepting jobs.", 5,
      [] { return RunCupsClient("cupsaccept", {kQueue}); }},
+    {"scheduler answers the first request, then stops answering", false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kNever}}), kNoAnswer, 12, StopFake,
+     kLookup},
+    {"scheduler sends one byte every 0.15 s", false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kTrickle}}), kNoAnswer, 12, StopFake,
+     kLookup},
+    {"scheduler sends endless header lines", false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kEndlessHeaders}}), kNoAnswer, 12,
+     StopFake, kLookup},
+    {"answer is garbage", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kGarbage}}),
+     kUnreadable, 5, StopFake, kLookup},
+    {"answer is cut off", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCutOff}}),
+     kUnreadable, 5, StopFake, kLookup},
+    {"answer is not IPP", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kNotIpp}}),
+     kUnreadable, 5, StopFake, kLookup},
+    {"deadline passes after CUPS took the job, which is cancelled", false,
+     UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}}), kNoAnswer, 12, StopFake, kTakenJob},
+    {"deadline passes after CUPS took the job, and the cancel is not answered", false,
+     UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}, {IPP_OP_CANCEL_JOB, FakeAnswer::kNever}}),
+     kNotSent +
+         "the printing system (CUPS) did not answer within 8 seconds. The printing system had "
+         "taken the report and could not be told to cancel it, so the report may still print "
+         "when the printing system recovers.",
+     14, StopFake, kTakenJob},
+    {"paper with an empty printable area", false,
+     UseFake({}, {21000, 29700, 10500, 10500, 1000, 1000}), kNoArea, 5, StopFake, kLookup},
+    {"paper with an inverted printable area", false,
+     UseFake({}, {21000, 29700, 1000, 1000, 20000, 20000}), kNoArea, 5, StopFake, kLookup},
+    {"paper of 10 x 10 points", false, UseFake({}, {353, 353, 0, 0, 0, 0}), kNoRoom, 5, StopFake,
+     kLookup},
 };
 
 }  // namespace
@@ -138,7 +209,7 @@ class PrintFailureTest : public Form1Fixture {
     qInfo("%s: %.2f s from the press to the fault box", failure.name, seconds);
 
     QVERIFY(mended);
-    QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds < failure.withinSeconds, qPrintable(QString::number(seconds)));
     if (intruded) {
       // Half a second of waiting, during which the timer ticked every 100 ms.
       QVERIFY(ticks >= 4);
@@ -147,6 +218,8 @@ class PrintFailureTest : public Form1Fixture {
       QCOMPARE(faults, QStringList{failure.fault});
     }
     QCOMPARE(Boxes(), before);
+    QCOMPARE(fakeOperations, failure.fakeOperations);
+    fakeOperations.clear();
     // Nothing was printed, not even once the scheduler answers again.
     QVERIFY(WaitForIdleScheduler());
     QVERIFY(!QFile::exists(CupsOutput()));
