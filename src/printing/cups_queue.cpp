@@ -112,7 +112,8 @@ class Connection {
       answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
       const ipp_status_t status = ippGetStatusCode(reply.ipp.get());
       ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
-      answer.error = message ? ippGetString(message, 0, nullptr) : ippErrorString(status);
+      const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+      answer.error = text ? text : ippErrorString(status);
     } else {
       answer.outcome = CupsAnswer::kUnreadable;
       if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
@@ -134,6 +135,8 @@ class Connection {
     if (wake_.wait_until(lock, deadline_, [this] { return closing_; })) return;
     cut_ = true;
     do {
+      // Its result does not matter: a socket already shut down, or none (-1) while libcups
+      // connects anew, is simply tried again.
       shutdown(httpGetFd(http_), SHUT_RDWR);
     } while (!wake_.wait_for(lock, kCutAgain, [this] { return closing_; }));
   }
@@ -157,19 +160,42 @@ CupsAnswer Answer(CupsAnswer::Outcome outcome) {
   return answer;
 }
 
-// A request as the scheduler's own clients make it: about the queue when one is named.
-ipp_t* NewRequest(ipp_op_t operation, const std::string& queue = {}) {
-  ipp_t* request = ippNewRequest(operation);
-  if (!queue.empty()) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  }
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  return request;
+// A job's request that could not be made (no memory for it, or a queue name too long for an
+// address).
+CupsAnswer Unmade() {
+  CupsAnswer answer;
+  answer.outcome = CupsAnswer::kRefused;
+  answer.error = "the request to the printing system (CUPS) could not be made";
+  return answer;
 }
+
+// A request as the scheduler's own clients make it, about the queue when one is named. Each part
+// added is checked: Take() gives the request only when every part of it could be made.
+class Request {
+ public:
+  explicit Request(ipp_op_t operation, const std::string& queue = {})
+      : ipp_(ippNewRequest(operation)) {
+    if (!queue.empty()) {
+      char uri[HTTP_MAX_URI];
+      // A name too long for an address names no queue.
+      complete_ =
+          httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                           ippPort(), "/printers/%s", queue.c_str()) == HTTP_URI_STATUS_OK;
+      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri));
+    }
+    Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser()));
+  }
+
+  ipp_t* Get() const { return ipp_.get(); }
+  void Add(const ipp_attribute_t* added) { complete_ = complete_ && added; }
+  /// The request, to be freed by the taker; null when a part of it could not be made.
+  ipp_t* Take() { return complete_ ? ipp_.release() : nullptr; }
+
+ private:
+  Ipp ipp_;
+  bool complete_ = true;
+};
 
 int Integer(ipp_t* ipp, const char* name) {
   ipp_attribute_t* attribute = ippFindAttribute(ipp, name, IPP_TAG_INTEGER);
@@ -249,18 +275,21 @@ std::optional<CupsPaper> DefaultPaper(ipp_t* printer) {
 // Asks the scheduler for its default destination (cupsGetDefault2 would give no reason when it
 // fails).
 CupsAnswer SchedulersDefault(Connection& connection) {
-  ipp_t* request = NewRequest(IPP_OP_CUPS_GET_DEFAULT);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "printer-name");
-  const Reply reply = connection.Ask(request, "/");
+  Request request(IPP_OP_CUPS_GET_DEFAULT);
+  request.Add(ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                           "requested-attributes", nullptr, "printer-name"));
+  ipp_t* made = request.Take();
+  if (!made) return Answer(CupsAnswer::kNotFound);
+  const Reply reply = connection.Ask(made, "/");
   ipp_attribute_t* name =
       reply.Succeeded() ? ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME) : nullptr;
-  if (!name) {
+  const char* queue = name ? ippGetString(name, 0, nullptr) : nullptr;
+  if (!queue || !*queue) {
     // Answered, without a printer: there is no default.
     return reply.Succeeded() ? Answer(CupsAnswer::kNotFound) : connection.Failure(reply);
   }
   CupsAnswer found;
-  found.queue = ippGetString(name, 0, nullptr);
+  found.queue = queue;
   return found;
 }
 
@@ -275,12 +304,20 @@ int CreateJob(Connection& connection, const std::string& queue,
     optionCount =
         cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
   }
-  ipp_t* request = NewRequest(IPP_OP_CREATE_JOB, queue);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
-  cupsEncodeOptions2(request, optionCount, cupsOptions, IPP_TAG_OPERATION);
-  cupsEncodeOptions2(request, optionCount, cupsOptions, IPP_TAG_JOB);
+  Request request(IPP_OP_CREATE_JOB, queue);
+  request.Add(
+      ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, ""));
+  if (request.Get()) {
+    cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_JOB);
+  }
   cupsFreeOptions(optionCount, cupsOptions);
-  const Reply reply = connection.Ask(request, ("/printers/" + queue).c_str());
+  ipp_t* made = request.Take();
+  if (!made) {
+    failure = Unmade();
+    return 0;
+  }
+  const Reply reply = connection.Ask(made, ("/printers/" + queue).c_str());
   ipp_attribute_t* id =
       reply.Succeeded() ? ippFindAttribute(reply.ipp.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
   const int job = id ? ippGetInteger(id, 0) : 0;
@@ -292,9 +329,10 @@ int CreateJob(Connection& connection, const std::string& queue,
 bool CancelJob(const std::string& queue, int job) {
   Connection connection(Clock::now() + kCancelTime);
   if (!connection.Http()) return false;
-  ipp_t* request = NewRequest(IPP_OP_CANCEL_JOB, queue);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-  return connection.Ask(request, ("/printers/" + queue).c_str()).Succeeded();
+  Request request(IPP_OP_CANCEL_JOB, queue);
+  request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  ipp_t* made = request.Take();
+  return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
 }
 
 }  // namespace
@@ -316,12 +354,14 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   }
   // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
   // its request fails.
-  ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, QueueOf(destination));
+  Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, QueueOf(destination));
   static const char* const kAttributes[] = {"printer-name", "media-default", "media-col-default",
                                             "media-col-database"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                std::size(kAttributes), nullptr, kAttributes);
-  const Reply reply = connection.Ask(request, "/");
+  request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                            "requested-attributes", std::size(kAttributes), nullptr, kAttributes));
+  ipp_t* made = request.Take();
+  if (!made) return Answer(CupsAnswer::kNotFound);
+  const Reply reply = connection.Ask(made, "/");
   if (!reply.Succeeded()) return connection.Failure(reply);
 
   CupsAnswer found;
@@ -344,19 +384,22 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   const int job = CreateJob(connection, queue, options, failure);
   if (job == 0) return failure;
 
-  ipp_t* request = NewRequest(IPP_OP_SEND_DOCUMENT, queue);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               CUPS_FORMAT_PDF);
-  ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
-  const Reply reply = connection.Send(request, ("/printers/" + queue).c_str(), document);
+  Request request(IPP_OP_SEND_DOCUMENT, queue);
+  request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  request.Add(
+      ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, ""));
+  request.Add(ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
+                           nullptr, CUPS_FORMAT_PDF));
+  request.Add(ippAddBoolean(request.Get(), IPP_TAG_OPERATION, "last-document", 1));
+  ipp_t* made = request.Take();
+  const Reply reply =
+      made ? connection.Send(made, ("/printers/" + queue).c_str(), document) : Reply{};
   if (reply.Succeeded()) {
     CupsAnswer done;
     done.queue = destination;
     return done;
   }
-  failure = connection.Failure(reply);
+  failure = made ? connection.Failure(reply) : Unmade();
   failure.mayStillPrint = !CancelJob(queue, job);
   return failure;
 }
