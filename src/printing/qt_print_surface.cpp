@@ -13,8 +13,8 @@
 
 namespace {
 
-// The longest the program waits for one answer of the CUPS scheduler, so that a fault is shown
-// within about ten seconds of a press even when the scheduler has stopped answering.
+// The longest one press waits on the CUPS scheduler, all its requests together, so that a fault
+// is shown within about ten seconds of a press even when the scheduler has stopped answering.
 constexpr auto kCupsAnswerTime = std::chrono::seconds(8);
 constexpr int kDotsPerInch = 1200;
 
@@ -55,6 +55,9 @@ QString Reason(const CupsAnswer& answer) {
   }
   throw EPrinter(message.toStdString());
 }
+
+const char* const kNoPrintableArea =
+    "The report cannot be printed: the margins of the printer's paper leave nothing to print on";
 
 // The page layout of the paper, in points; empty when its margins leave nothing to print on.
 QPageLayout LayoutOf(const CupsPaper& paper) {
@@ -104,11 +107,7 @@ void QtPrintSurface::FindQueue() {
   }
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
   const QPageLayout layout = LayoutOf(answer.paper);
-  if (!layout.isValid()) {
-    throw EPrinter(
-        "The report cannot be printed: the margins of the printer's paper leave nothing to print "
-        "on");
-  }
+  if (!layout.isValid()) throw EPrinter(kNoPrintableArea);
   // The paper is looked up anew at every press: the user may have saved another one meanwhile.
   queue_ = answer.queue;
   savedOptions_ = answer.savedOptions;
@@ -127,7 +126,10 @@ QSize QtPrintSurface::BeginJob() {
   document_->open(QIODevice::WriteOnly);
   writer_ = std::make_unique<QPdfWriter>(document_.get());
   writer_->setResolution(kDotsPerInch);
-  writer_->setPageLayout(layout_);
+  if (!writer_->setPageLayout(layout_)) {
+    DropJob();
+    throw EPrinter(kNoPrintableArea);
+  }
   writer_->setTitle(QString());
   pageFailed_ = false;
   if (!painter_.begin(writer_.get())) {
