@@ -248,6 +248,10 @@ std::optional<CupsPaper> SavedPaper(ipp_t* printer, const std::vector<JobOption>
     if (std::optional<CupsPaper> paper = PaperOfSize(printer, media->width, media->length)) {
       return paper;
     }
+    // A printer that lists no paper at all (a raw queue) takes the saved one as it is.
+    if (!ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+      return CupsPaper{{}, media->width, media->length, 0, 0, 0, 0};
+    }
   }
   return std::nullopt;
 }
@@ -367,10 +371,8 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   CupsAnswer found;
   found.queue = destination;
   found.savedOptions = lpOptions.SavedOptions(destination);
-  std::optional<CupsPaper> paper = SavedPaper(reply.ipp.get(), found.savedOptions);
-  if (!paper) paper = DefaultPaper(reply.ipp.get());
-  if (!paper) return Answer(CupsAnswer::kNoPaper);
-  found.paper = *paper;
+  found.paper = SavedPaper(reply.ipp.get(), found.savedOptions);
+  if (!found.paper) found.paper = DefaultPaper(reply.ipp.get());
   return found;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,6 @@ struct CupsAnswer {
     kUnreachable,  // no scheduler listens where CUPS_SERVER (or the client's default) points
     kTimedOut,     // the scheduler did not answer before the deadline
     kUnreadable,   // the answer was not one of IPP: garbage, cut off, or an HTTP error (see error)
-    kNoPaper,      // the printer does not say what paper it has
   };
   Outcome outcome = kDone;
   /// The destination found, "QUEUE" or "QUEUE/INSTANCE": the user's default when none was
@@ -48,8 +48,9 @@ struct CupsAnswer {
   /// The options the user saved for the destination found (lpoptions -p QUEUE -o ...).
   std::vector<JobOption> savedOptions;
   /// The paper the destination prints on: the one the user saved for it when the printer has
-  /// it, else the printer's default.
-  CupsPaper paper;
+  /// it, else the printer's default. None when the printer names no paper at all (a raw queue,
+  /// which hands the document on as it is) and the user saved none for it.
+  std::optional<CupsPaper> paper;
   /// A job that was not accepted could not be cancelled: the scheduler may still print it.
   bool mayStillPrint = false;
 };

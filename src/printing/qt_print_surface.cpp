@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPageSize>
 #include <chrono>
 #include <cmath>
@@ -38,8 +39,6 @@ QString Reason(const CupsAnswer& answer) {
             .arg(QString::fromStdString(answer.error));
       }
       return QStringLiteral("the printing system (CUPS) gave an answer that could not be read");
-    case CupsAnswer::kNoPaper:
-      return QStringLiteral("the printer does not say what paper it has");
     default:
       return QString::fromStdString(answer.error);
   }
@@ -58,6 +57,16 @@ QString Reason(const CupsAnswer& answer) {
 
 const char* const kNoPrintableArea =
     "The report cannot be printed: the margins of the printer's paper leave nothing to print on";
+
+// The paper for a printer that names none, such as a raw queue, which hands the document on as
+// it is: the one of the user's locale, Letter where US measures are used and A4 elsewhere, with
+// no margins, as Qt's printing laid such a queue's jobs out.
+CupsPaper LocalePaper() {
+  if (QLocale::system().measurementSystem() == QLocale::ImperialUSSystem) {
+    return {"na_letter_8.5x11in", 21590, 27940, 0, 0, 0, 0};
+  }
+  return {"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
+}
 
 // The page layout of the paper, in points; empty when its margins leave nothing to print on.
 QPageLayout LayoutOf(const CupsPaper& paper) {
@@ -106,12 +115,13 @@ void QtPrintSurface::FindQueue() {
     throw EPrinter("There is no default printer currently selected");
   }
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
-  const QPageLayout layout = LayoutOf(answer.paper);
+  const CupsPaper paper = answer.paper ? *answer.paper : LocalePaper();
+  const QPageLayout layout = LayoutOf(paper);
   if (!layout.isValid()) throw EPrinter(kNoPrintableArea);
   // The paper is looked up anew at every press: the user may have saved another one meanwhile.
   queue_ = answer.queue;
   savedOptions_ = answer.savedOptions;
-  paper_ = answer.paper;
+  paper_ = paper;
   layout_ = layout;
 }
 

@@ -97,13 +97,14 @@ TEST_F(CupsQueueTest, TheDefaultPrintersPaperComesWithIt) {
   const CupsAnswer answer = Find(server);
   ASSERT_EQ(answer.outcome, CupsAnswer::kDone);
   EXPECT_EQ(answer.queue, "fake");
-  EXPECT_EQ(answer.paper.media, "custom_fake_297x420mm");
-  EXPECT_EQ(answer.paper.width, 29700);
-  EXPECT_EQ(answer.paper.length, 42000);
-  EXPECT_EQ(answer.paper.left, 100);
-  EXPECT_EQ(answer.paper.right, 200);
-  EXPECT_EQ(answer.paper.top, 300);
-  EXPECT_EQ(answer.paper.bottom, 400);
+  ASSERT_TRUE(answer.paper);
+  EXPECT_EQ(answer.paper->media, "custom_fake_297x420mm");
+  EXPECT_EQ(answer.paper->width, 29700);
+  EXPECT_EQ(answer.paper->length, 42000);
+  EXPECT_EQ(answer.paper->left, 100);
+  EXPECT_EQ(answer.paper->right, 200);
+  EXPECT_EQ(answer.paper->top, 300);
+  EXPECT_EQ(answer.paper->bottom, 400);
   EXPECT_EQ(server.Operations(),
             (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLocale>
 #include <QPageLayout>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "common/table_case.h"
 #include "common/test_loans.h"
@@ -392,6 +394,39 @@ TEST_F(UsersPrinterTest, TheReportGoesWhereLpSendsItWithTheSavedOptions) {
   // Two copies of one page, two-sided: each copy on a sheet of its own.
   EXPECT_EQ(lp, QStringList({kChosen, "root", "total", "4", "-", "localhost", "Legal",
                              "two-sided-long-edge"}));
+}
+
+// A raw queue names no paper, and the document reaches its device as the program made it: the
+// report is laid out on the locale's paper, or on the paper the user saved for the queue, and
+// the job asks for that paper. (The private scheduler's raw queue logs its jobs but never ends
+// them, so the page log is what shows the paper.)
+TEST_F(UsersPrinterTest, ARawQueueGetsTheLocalesPaperOrTheSavedOne) {
+  ASSERT_TRUE(RunCupsClient("lpadmin", {"-p", "raw", "-v", "file:///dev/null", "-m", "raw", "-E"}));
+  qputenv("LPDEST", "raw");
+  const auto loggedPaper = [](int job) {
+    {
+      Printer printer;
+      PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
+    }
+    // Until the scheduler has logged the job-th job of the queue.
+    const auto rawJobs = [] {
+      QFile log(CupsDir() + "/log/page_log");
+      return log.open(QIODevice::ReadOnly) ? ("\n" + log.readAll()).count("\nraw ") : 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (rawJobs() < job && clock.elapsed() < 30000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return NewestJobLog().value(6);
+  };
+  const bool us = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+  EXPECT_EQ(loggedPaper(1), us ? "na_letter_8.5x11in" : "iso_a4_210x297mm");
+  ASSERT_TRUE(RunCupsClient("lpoptions", {"-p", "raw", "-o", "media=Legal"}));
+  EXPECT_EQ(loggedPaper(2), "Legal");
+  qunsetenv("LPDEST");
+  // Its jobs go with it.
+  EXPECT_TRUE(RunCupsClient("lpadmin", {"-x", "raw"}));
 }
 
 // The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its
