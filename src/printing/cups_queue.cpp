@@ -150,10 +150,6 @@ class Connection {
   std::atomic<bool> cut_ = false;  // the deadline has passed and the socket was shut down
 };
 
-CupsAnswer Unreachable() {
-  return {CupsAnswer::kUnreachable, {}, {}, {}, {}, false};
-}
-
 CupsAnswer Answer(CupsAnswer::Outcome outcome) {
   CupsAnswer answer;
   answer.outcome = outcome;
@@ -163,8 +159,7 @@ CupsAnswer Answer(CupsAnswer::Outcome outcome) {
 // A job's request that could not be made (no memory for it, or a queue name too long for an
 // address).
 CupsAnswer Unmade() {
-  CupsAnswer answer;
-  answer.outcome = CupsAnswer::kRefused;
+  CupsAnswer answer = Answer(CupsAnswer::kRefused);
   answer.error = "the request to the printing system (CUPS) could not be made";
   return answer;
 }
@@ -349,7 +344,7 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   const LpOptions lpOptions = LpOptions::Read();
   std::string destination = queue.empty() ? lpOptions.Chosen() : queue;
   Connection connection(deadline);
-  if (!connection.Http()) return Unreachable();
+  if (!connection.Http()) return Answer(CupsAnswer::kUnreachable);
   if (destination.empty()) {
     // Nothing of the user's chooses one: the scheduler's default.
     CupsAnswer fallback = SchedulersDefault(connection);
@@ -380,7 +375,7 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
                          const std::vector<JobOption>& options, CupsDeadline deadline) {
   const std::string queue = QueueOf(destination);
   Connection connection(deadline);
-  if (!connection.Http()) return Unreachable();
+  if (!connection.Http()) return Answer(CupsAnswer::kUnreachable);
 
   CupsAnswer failure;
   const int job = CreateJob(connection, queue, options, failure);
