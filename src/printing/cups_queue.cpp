@@ -336,10 +336,6 @@ bool CancelJob(const std::string& queue, int job) {
 
 }  // namespace
 
-bool IsPaperOption(const JobOption& option) {
-  return option.name == "media" || option.name == "PageSize";
-}
-
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   const LpOptions lpOptions = LpOptions::Read();
   std::string destination = queue.empty() ? lpOptions.Chosen() : queue;

@@ -6,14 +6,7 @@
 #include <string_view>
 #include <vector>
 
-/// One option sent with a print job, such as {"media", "A4"}.
-struct JobOption {
-  std::string name;
-  std::string value;
-};
-
-/// Whether an option names the paper: media (media=A4) or the PPD's PageSize (PageSize=Legal).
-bool IsPaperOption(const JobOption& option);
+#include "printing/job_option.h"
 
 /// A paper of a printer and the area of it that the printer can print on, in hundredths of a
 /// millimetre, as IPP gives them.

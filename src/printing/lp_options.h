@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printing/cups_queue.h"
+#include "printing/job_option.h"
 
 /// The printer that the user chose for lp and the options saved for it with lpoptions, found as
 /// lp finds them: LPDEST, then PRINTER, then the default in the user's lpoptions file
