@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
-/// Runs work on a thread of its own and returns when it has returned, while the calling thread
-/// (the window's) goes on dispatching its events: the window repaints and answers meanwhile.
-/// work must end by itself, with every wait bounded, and must not touch the window.
-void RunAwayFromWindow(const std::function<void()>& work);
+/// Runs work on a thread of its own while the calling thread (the window's) goes on dispatching
+/// its events: the window repaints and answers meanwhile. Returns true when work has returned
+/// (rethrowing what it threw), false when giveUpAt came first: the work then goes on by itself,
+/// abandoned, so it must own everything it touches (capture by value) and must not touch the
+/// window. When the window is closed meanwhile, the program ends at once, as closing the window
+/// ends it, without waiting for the work.
+bool RunAwayFromWindow(std::function<void()> work, std::chrono::steady_clock::time_point giveUpAt);

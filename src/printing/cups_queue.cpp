@@ -1,154 +1,20 @@
 #include "printing/cups_queue.h"
 
 #include <cups/cups.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
+#include "printing/cups_connection.h"
 #include "printing/lp_options.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How often a wait on the scheduler with nothing arriving wakes up to look at the deadline, and
-// how often a connection past its deadline is cut again (libcups may have connected anew).
-constexpr double kWakeSeconds = 0.2;
-constexpr auto kCutAgain = std::chrono::milliseconds(50);
-// Time given to cancelling a job that the scheduler took and did not accept.
-constexpr auto kCancelTime = std::chrono::seconds(2);
 // Two sizes of paper are the same when they differ by at most this many hundredths of a
 // millimetre: a PPD rounds its sizes to whole points (A4 is 595 x 842 points, 209.9 x 297.04 mm).
 constexpr int kSameSize = 50;
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
-// The answer to one request: the scheduler's IPP message, or none, with the HTTP status then.
-struct Reply {
-  Ipp ipp;
-  http_status_t http = HTTP_STATUS_ERROR;
-
-  bool Succeeded() const {
-    return ipp && ippGetStatusCode(ipp.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  }
-  bool NotFound() const { return ipp && ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
-};
-
-// A connection to the scheduler on which every wait, connecting included, ends at the deadline.
-// libcups's own waits have no bound, or one that counts only the time in which nothing arrives:
-// a stopped (SIGSTOP) scheduler would keep it waiting for minutes, one that sends a byte now and
-// then for ever. At the deadline a watch thread shuts the socket down, which ends any wait on it
-// at once; the wait-callback abandons whatever libcups would try next.
-class Connection {
- public:
-  explicit Connection(CupsDeadline deadline) : deadline_(deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    int cancel = 0;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         static_cast<int>(std::clamp<long long>(left, 1, 60000)), &cancel);
-    if (!http_) return;
-    httpSetTimeout(http_, kWakeSeconds, &Connection::KeepWaiting, this);
-    watch_ = std::thread([this] { Watch(); });
-  }
-  ~Connection() {
-    if (!http_) return;
-    {
-      const std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    wake_.notify_all();
-    watch_.join();
-    httpClose(http_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  http_t* Http() const { return http_; }
-
-  /// Sends request (which it frees) to resource and reads the answer.
-  Reply Ask(ipp_t* request, const char* resource) {
-    Reply reply;
-    reply.ipp.reset(cupsDoRequest(http_, request, resource));
-    reply.http = httpGetStatus(http_);
-    return reply;
-  }
-
-  /// Sends request (which it frees) to resource with document after it, and reads the answer.
-  Reply Send(ipp_t* request, const char* resource, std::string_view document) {
-    constexpr std::size_t kPiece = 65536;
-    const Ipp owned(request);
-    Reply reply;
-    bool sent =
-        cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
-    for (std::size_t at = 0; sent && at < document.size(); at += kPiece) {
-      const std::size_t length = std::min(kPiece, document.size() - at);
-      sent = cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
-    }
-    // Also after a failed send: the scheduler may have said why it stopped taking the document.
-    reply.ipp.reset(cupsGetResponse(http_, resource));
-    reply.http = httpGetStatus(http_);
-    if (!sent && reply.Succeeded()) reply.ipp.reset();
-    return reply;
-  }
-
-  /// Why the request that gave reply failed, told from that reply alone.
-  CupsAnswer Failure(const Reply& reply) const {
-    CupsAnswer answer;
-    if (cut_ || Clock::now() >= deadline_) {
-      answer.outcome = CupsAnswer::kTimedOut;
-    } else if (reply.ipp) {
-      answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
-      const ipp_status_t status = ippGetStatusCode(reply.ipp.get());
-      ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
-      const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
-      answer.error = text ? text : ippErrorString(status);
-    } else {
-      answer.outcome = CupsAnswer::kUnreadable;
-      if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
-        answer.error = std::to_string(reply.http) + " " + httpStatus(reply.http);
-      }
-    }
-    return answer;
-  }
-
- private:
-  // Called by libcups each time a wait has had nothing for kWakeSeconds; 0 abandons the request.
-  static int KeepWaiting(http_t*, void* data) {
-    const auto* self = static_cast<Connection*>(data);
-    return !self->cut_ && Clock::now() < self->deadline_;
-  }
-
-  void Watch() {
-    std::unique_lock lock(mutex_);
-    if (wake_.wait_until(lock, deadline_, [this] { return closing_; })) return;
-    cut_ = true;
-    do {
-      // Its result does not matter: a socket already shut down, or none (-1) while libcups
-      // connects anew, is simply tried again.
-      shutdown(httpGetFd(http_), SHUT_RDWR);
-    } while (!wake_.wait_for(lock, kCutAgain, [this] { return closing_; }));
-  }
-
-  CupsDeadline deadline_;
-  http_t* http_ = nullptr;
-  std::thread watch_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool closing_ = false;
-  std::atomic<bool> cut_ = false;  // the deadline has passed and the socket was shut down
-};
 
 CupsAnswer Answer(CupsAnswer::Outcome outcome) {
   CupsAnswer answer;
@@ -326,7 +192,7 @@ int CreateJob(Connection& connection, const std::string& queue,
 
 // Cancels a job that was taken and not accepted; false when the scheduler did not say it did.
 bool CancelJob(const std::string& queue, int job) {
-  Connection connection(Clock::now() + kCancelTime);
+  Connection connection(std::chrono::steady_clock::now() + kCupsCancelTime, nullptr);
   if (!connection.Http()) return false;
   Request request(IPP_OP_CANCEL_JOB, queue);
   request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
@@ -334,13 +200,59 @@ bool CancelJob(const std::string& queue, int job) {
   return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
 }
 
+// What the scheduler says of one queue: its name, type, members and paper. None when the
+// request could not be made: a name too long for an address names no queue.
+std::optional<Reply> QueueAttributes(Connection& connection, const std::string& queue) {
+  Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+  static const char* const kAttributes[] = {"printer-name",      "printer-type",
+                                            "member-names",      "media-default",
+                                            "media-col-default", "media-col-database"};
+  request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                            "requested-attributes", std::size(kAttributes), nullptr, kAttributes));
+  ipp_t* made = request.Take();
+  if (!made) return std::nullopt;
+  return connection.Ask(made, "/");
+}
+
+bool IsClass(ipp_t* queue) {
+  ipp_attribute_t* type = ippFindAttribute(queue, "printer-type", IPP_TAG_ENUM);
+  return type && (ippGetInteger(type, 0) & CUPS_PRINTER_CLASS);
+}
+
+// The paper of a queue: the one the user saved for it when the printer has it, else its default.
+std::optional<CupsPaper> PaperOfQueue(ipp_t* queue, const std::vector<JobOption>& saved) {
+  std::optional<CupsPaper> paper = SavedPaper(queue, saved);
+  return paper ? paper : DefaultPaper(queue);
+}
+
+// The paper that a job sent to a class comes out on when it names none, as lp's jobs do: the
+// class says nothing of paper, and the member that prints the job takes its own default. The
+// report is laid out on that of the first member that names one (a user's saved paper goes with
+// the job, and the member prints on it when it has it).
+std::optional<CupsPaper> PaperOfClass(Connection& connection, ipp_t* cls,
+                                      const std::vector<JobOption>& saved) {
+  ipp_attribute_t* members = ippFindAttribute(cls, "member-names", IPP_TAG_NAME);
+  for (int i = 0; i < ippGetCount(members); ++i) {
+    const char* member = ippGetString(members, i, nullptr);
+    if (!member) continue;
+    const std::optional<Reply> reply = QueueAttributes(connection, member);
+    if (!reply || !reply->Succeeded()) continue;
+    if (std::optional<CupsPaper> paper = PaperOfQueue(reply->ipp.get(), saved)) {
+      paper->media.clear();
+      return paper;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
+CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsProgress* progress) {
   const LpOptions lpOptions = LpOptions::Read();
+  const bool usersChoice = queue.empty() && !lpOptions.Chosen().empty();
   std::string destination = queue.empty() ? lpOptions.Chosen() : queue;
-  Connection connection(deadline);
-  if (!connection.Http()) return Answer(CupsAnswer::kUnreachable);
+  Connection connection(deadline, progress);
+  if (!connection.Http()) return connection.Unconnected();
   if (destination.empty()) {
     // Nothing of the user's chooses one: the scheduler's default.
     CupsAnswer fallback = SchedulersDefault(connection);
@@ -349,32 +261,37 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline) {
   }
   // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
   // its request fails.
-  Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, QueueOf(destination));
-  static const char* const kAttributes[] = {"printer-name", "media-default", "media-col-default",
-                                            "media-col-database"};
-  request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                            "requested-attributes", std::size(kAttributes), nullptr, kAttributes));
-  ipp_t* made = request.Take();
-  if (!made) return Answer(CupsAnswer::kNotFound);
-  const Reply reply = connection.Ask(made, "/");
-  if (!reply.Succeeded()) return connection.Failure(reply);
+  const std::optional<Reply> reply = QueueAttributes(connection, QueueOf(destination));
+  if (!reply || !reply->Succeeded()) {
+    CupsAnswer failure = reply ? connection.Failure(*reply) : Answer(CupsAnswer::kNotFound);
+    failure.queue = destination;
+    if (usersChoice) {
+      failure.chosenBy = lpOptions.ChosenBy();
+      failure.choiceFile = lpOptions.ChoiceFile();
+    }
+    return failure;
+  }
 
   CupsAnswer found;
   found.queue = destination;
   found.savedOptions = lpOptions.SavedOptions(destination);
-  found.paper = SavedPaper(reply.ipp.get(), found.savedOptions);
-  if (!found.paper) found.paper = DefaultPaper(reply.ipp.get());
+  ipp_t* attributes = reply->ipp.get();
+  found.isClass = IsClass(attributes);
+  found.paper = found.isClass ? PaperOfClass(connection, attributes, found.savedOptions)
+                              : PaperOfQueue(attributes, found.savedOptions);
   return found;
 }
 
 CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view document,
-                         const std::vector<JobOption>& options, CupsDeadline deadline) {
+                         const std::vector<JobOption>& options, CupsDeadline deadline,
+                         CupsProgress* progress) {
   const std::string queue = QueueOf(destination);
-  Connection connection(deadline);
-  if (!connection.Http()) return Answer(CupsAnswer::kUnreachable);
+  Connection connection(deadline, progress);
+  if (!connection.Http()) return connection.Unconnected();
 
   CupsAnswer failure;
   const int job = CreateJob(connection, queue, options, failure);
+  failure.queue = destination;
   if (job == 0) return failure;
 
   Request request(IPP_OP_SEND_DOCUMENT, queue);
@@ -393,6 +310,7 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
     return done;
   }
   failure = made ? connection.Failure(reply) : Unmade();
+  failure.queue = destination;
   failure.mayStillPrint = !CancelJob(queue, job);
   return failure;
 }

@@ -17,6 +17,10 @@ namespace {
 // The longest one press waits on the CUPS scheduler, all its requests together, so that a fault
 // is shown within about ten seconds of a press even when the scheduler has stopped answering.
 constexpr auto kCupsAnswerTime = std::chrono::seconds(8);
+// How long past its deadline the window waits for the work that asks CUPS: that work ends by
+// itself at the deadline unless it hangs where no deadline reaches (a name lookup, a file on a
+// network home), and is then left to end in the background.
+constexpr auto kWorkEndsAfterDeadline = std::chrono::milliseconds(500);
 constexpr int kDotsPerInch = 1200;
 
 // Options sent with every job, besides the paper the report was laid out for.
@@ -27,12 +31,39 @@ const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
 
 // Why the scheduler did not do what it was asked, in the user's words.
 QString Reason(const CupsAnswer& answer) {
+  const auto seconds = std::chrono::seconds(kCupsAnswerTime).count();
+  const QString server = QString::fromStdString(answer.server);
+  const QString queue = QString::fromStdString(answer.queue);
   switch (answer.outcome) {
     case CupsAnswer::kTimedOut:
       return QStringLiteral("the printing system (CUPS) did not answer within %1 seconds")
-          .arg(std::chrono::seconds(kCupsAnswerTime).count());
+          .arg(seconds);
     case CupsAnswer::kUnreachable:
       return QStringLiteral("the printing system (CUPS) is not running");
+    case CupsAnswer::kServerNotFound:
+      return QStringLiteral(
+                 "the print server \"%1\" could not be found: no address is known "
+                 "for that name")
+          .arg(server);
+    case CupsAnswer::kLookupTimedOut:
+      return QStringLiteral(
+                 "the print server \"%1\" could not be found by name within %2 "
+                 "seconds")
+          .arg(server)
+          .arg(seconds);
+    case CupsAnswer::kSettingsTimedOut:
+      return QStringLiteral(
+                 "the printing settings (lpoptions, client.conf) could not be read "
+                 "within %1 seconds")
+          .arg(seconds);
+    case CupsAnswer::kNeedsPassword:
+      return QStringLiteral(
+                 "the printer \"%1\" asks for a user name and password, and this "
+                 "program does not send them")
+          .arg(queue);
+    case CupsAnswer::kForbidden:
+      return QStringLiteral("the printing system (CUPS) does not let this user print on \"%1\"")
+          .arg(queue);
     case CupsAnswer::kUnreadable:
       if (!answer.error.empty()) {
         return QStringLiteral("the printing system (CUPS) answered with the error \"%1\"")
@@ -42,6 +73,25 @@ QString Reason(const CupsAnswer& answer) {
     default:
       return QString::fromStdString(answer.error);
   }
+}
+
+// The fault for a printer that the user's settings name and that the scheduler does not have.
+[[noreturn]] void NamedPrinterMissing(const CupsAnswer& answer) {
+  const QString queue = QString::fromStdString(answer.queue);
+  QString where;
+  switch (answer.chosenBy) {
+    case LpOptions::ChoiceSource::kLpdest:
+      where = QStringLiteral("the environment variable LPDEST");
+      break;
+    case LpOptions::ChoiceSource::kPrinter:
+      where = QStringLiteral("the environment variable PRINTER");
+      break;
+    default:
+      where = QStringLiteral("the default in %1").arg(QString::fromStdString(answer.choiceFile));
+      break;
+  }
+  throw EPrinter(
+      QStringLiteral("There is no printer \"%1\", which %2 names").arg(queue, where).toStdString());
 }
 
 // The fault for a request the scheduler did not answer as asked.
@@ -92,20 +142,29 @@ QtPrintSurface::~QtPrintSurface() {
   DropJob();
 }
 
-CupsAnswer QtPrintSurface::AskCups(const std::function<CupsAnswer(CupsDeadline)>& request) {
-  CupsAnswer answer;
+CupsAnswer QtPrintSurface::AskCups(std::function<CupsAnswer(CupsDeadline, CupsProgress*)> request,
+                                   std::chrono::steady_clock::duration pastDeadline) {
   const auto start = std::chrono::steady_clock::now();
-  RunAwayFromWindow([&] { answer = request(start + cupsTimeLeft_); });
+  const CupsDeadline deadline = start + cupsTimeLeft_;
+  // Owned by the work, which may outlive this call when it hangs where no deadline reaches.
+  const auto progress = std::make_shared<CupsProgress>();
+  const auto answer = std::make_shared<CupsAnswer>();
+  const bool ended = RunAwayFromWindow(
+      [=, request = std::move(request)] { *answer = request(deadline, progress.get()); },
+      deadline + pastDeadline + kWorkEndsAfterDeadline);
   cupsTimeLeft_ -= std::min<std::chrono::steady_clock::duration>(
       cupsTimeLeft_, std::chrono::steady_clock::now() - start);
-  return answer;
+  return ended ? *answer : progress->Abandoned();
 }
 
 void QtPrintSurface::FindQueue() {
   const std::string kept = queue_;
   const CupsAnswer answer =
-      AskCups([&](CupsDeadline deadline) { return FindCupsQueue(kept, deadline); });
+      AskCups([kept](CupsDeadline deadline,
+                     CupsProgress* progress) { return FindCupsQueue(kept, deadline, progress); },
+              {});
   if (answer.outcome == CupsAnswer::kNotFound) {
+    if (answer.chosenBy != LpOptions::ChoiceSource::kNone) NamedPrinterMissing(answer);
     if (kept.empty()) throw EPrinter("There is no default printer currently selected");
     // The next press looks for the default printer again.
     queue_.clear();
@@ -115,7 +174,9 @@ void QtPrintSurface::FindQueue() {
     throw EPrinter("There is no default printer currently selected");
   }
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
-  const CupsPaper paper = answer.paper ? *answer.paper : LocalePaper();
+  CupsPaper paper = answer.paper ? *answer.paper : LocalePaper();
+  // A job sent to a class names no paper the user did not save: its member takes its own.
+  if (answer.isClass) paper.media.clear();
   const QPageLayout layout = LayoutOf(paper);
   if (!layout.isValid()) throw EPrinter(kNoPrintableArea);
   // The paper is looked up anew at every press: the user may have saved another one meanwhile.
@@ -208,11 +269,13 @@ void QtPrintSurface::EndJob() {
   }
   options.insert(options.end(), std::begin(kJobOptions), std::end(kJobOptions));
   if (!paper_.media.empty()) options.push_back({"media", paper_.media});
-  const std::string queue = queue_;
-  const QByteArray& pdf = document_->data();
-  const std::string_view document(pdf.constData(), static_cast<std::size_t>(pdf.size()));
   const CupsAnswer answer = AskCups(
-      [&](CupsDeadline deadline) { return SubmitCupsJob(queue, document, options, deadline); });
+      [queue = queue_, pdf = document_->data(), options](CupsDeadline deadline,
+                                                         CupsProgress* progress) {
+        const std::string_view document(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+        return SubmitCupsJob(queue, document, options, deadline, progress);
+      },
+      kCupsCancelTime);
   DropJob();
   if (answer.outcome != CupsAnswer::kDone) CupsFault(answer);
 }

@@ -41,7 +41,10 @@ class QtPrintSurface : public PrintSurface {
   void FindQueue();
   /// Runs a request to CUPS away from the window, with what is left of the press's allowance
   /// as its deadline, and takes the time it took off the allowance.
-  CupsAnswer AskCups(const std::function<CupsAnswer(CupsDeadline)>& request);
+  /// The work is given up pastDeadline (and a moment) after the deadline; its answer is then
+  /// the time-out for how far it had come.
+  CupsAnswer AskCups(std::function<CupsAnswer(CupsDeadline, CupsProgress*)> request,
+                     std::chrono::steady_clock::duration pastDeadline);
   /// Lets go of the job's document, painter and writer without printing anything.
   void DropJob();
 

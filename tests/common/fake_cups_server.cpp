@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -99,8 +100,34 @@ ipp_t* MediaCol(const FakeCupsServer::Paper& paper) {
   return col;
 }
 
-// The IPP answer a scheduler with one printer, "fake", on the paper, gives to the operation.
-std::string IppAnswer(ipp_op_t operation, int requestId, const FakeCupsServer::Paper& paper) {
+ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, size_t count) {
+  auto& from = *static_cast<std::string_view*>(context);
+  const std::size_t taken = std::min(count, from.size());
+  std::memcpy(bytes, from.data(), taken);
+  from.remove_prefix(taken);
+  return static_cast<ssize_t>(taken);
+}
+
+// The queue a request names by its printer-uri ("ipp://localhost/printers/NAME"), or "".
+std::string QueueOf(const std::string& request) {
+  std::string_view from(request);
+  ipp_t* ipp = ippNew();
+  std::string queue;
+  if (ippReadIO(&from, ReadFrom, 1, nullptr, ipp) == IPP_STATE_DATA) {
+    ipp_attribute_t* uri = ippFindAttribute(ipp, "printer-uri", IPP_TAG_URI);
+    const std::string text = uri ? ippGetString(uri, 0, nullptr) : "";
+    const std::size_t slash = text.rfind('/');
+    if (slash != std::string::npos) queue = text.substr(slash + 1);
+  }
+  ippDelete(ipp);
+  return queue;
+}
+
+// The IPP answer a scheduler with one printer, "fake", on the paper, gives to the operation; or,
+// when the behaviour has members, the answer of a scheduler where "fake" is a class of them.
+std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestId,
+                      const FakeCupsServer::Behaviour& behaviour) {
+  const FakeCupsServer::Paper& paper = behaviour.paper;
   ipp_t* answer = ippNew();
   ippSetVersion(answer, 2, 0);
   ippSetStatusCode(answer, IPP_STATUS_OK);
@@ -111,7 +138,19 @@ std::string IppAnswer(ipp_op_t operation, int requestId, const FakeCupsServer::P
   switch (operation) {
     case IPP_OP_CUPS_GET_DEFAULT:
     case IPP_OP_GET_PRINTER_ATTRIBUTES: {
-      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "fake");
+      const bool isClass =
+          !behaviour.members.empty() && (operation == IPP_OP_CUPS_GET_DEFAULT || queue == "fake");
+      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                   queue.empty() ? "fake" : queue.c_str());
+      if (isClass) {
+        ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_CLASS);
+        std::vector<const char*> names;
+        for (const std::string& member : behaviour.members) names.push_back(member.c_str());
+        ippAddStrings(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "member-names",
+                      static_cast<int>(names.size()), nullptr, names.data());
+        break;
+      }
+      ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
       char name[IPP_MAX_NAME];
       pwgFormatSizeName(name, sizeof name, "custom", "fake", paper.width, paper.length, nullptr);
       ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, name);
@@ -205,21 +244,21 @@ void FakeCupsServer::Serve(int client) {
     }
     const std::optional<std::string> body = TakeBody(client, buffer, *head);
     if (!body || body->size() < 8) return;
-    const auto byte = [&](int i) { return static_cast<unsigned char>((*body)[i]); };
-    const auto operation = static_cast<ipp_op_t>(byte(2) << 8 | byte(3));
-    const int requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
-    {
-      const std::lock_guard lock(mutex_);
-      operations_.emplace_back(ippOpString(operation));
-    }
-    Respond(client, operation, requestId);
+    Respond(client, *body);
   }
 }
 
-void FakeCupsServer::Respond(int client, ipp_op_t operation, int requestId) {
+void FakeCupsServer::Respond(int client, const std::string& request) {
+  const auto byte = [&](int i) { return static_cast<unsigned char>(request[i]); };
+  const auto operation = static_cast<ipp_op_t>(byte(2) << 8 | byte(3));
+  const int requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+  {
+    const std::lock_guard lock(mutex_);
+    operations_.emplace_back(ippOpString(operation));
+  }
   const auto chosen = behaviour_.answers.find(operation);
   const Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
-  const std::string ipp = IppAnswer(operation, requestId, behaviour_.paper);
+  const std::string ipp = IppAnswer(operation, QueueOf(request), requestId, behaviour_);
   switch (answer) {
     case Answer::kIpp:
       SendAll(client, HttpAnswer("200 OK", "application/ipp", ipp));
@@ -254,6 +293,14 @@ void FakeCupsServer::Respond(int client, ipp_op_t operation, int requestId) {
       return;
     case Answer::kHttpError:
       SendAll(client, HttpAnswer("500 Internal Server Error", "text/plain", "Internal error\n"));
+      return;
+    case Answer::kUnauthorized:
+      SendAll(client,
+              "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
+              "Content-Type: text/html\r\nContent-Length: 0\r\n\r\n");
+      return;
+    case Answer::kForbidden:
+      SendAll(client, HttpAnswer("403 Forbidden", "text/html", ""));
       return;
   }
   // The connection ends here: the client sees its end.

@@ -24,6 +24,8 @@ class FakeCupsServer {
     kCutOff,          // half of the IPP answer, then the connection is closed
     kNotIpp,          // a web page
     kHttpError,       // "500 Internal Server Error"
+    kUnauthorized,    // "401 Unauthorized", asking for a user name and password (Basic)
+    kForbidden,       // "403 Forbidden"
   };
 
   /// The printer's default paper in hundredths of millimetres, as IPP gives it.
@@ -41,6 +43,9 @@ class FakeCupsServer {
     std::map<ipp_op_t, Answer> answers;
     Answer otherwise = Answer::kIpp;
     Paper paper;
+    /// When not empty, "fake" is a class of these printers, which name no paper of its own as
+    /// CUPS's classes do; each member is a printer on the paper.
+    std::vector<std::string> members;
   };
 
   explicit FakeCupsServer(Behaviour behaviour);
@@ -56,7 +61,7 @@ class FakeCupsServer {
  private:
   void Accept();
   void Serve(int client);
-  void Respond(int client, ipp_op_t operation, int requestId);
+  void Respond(int client, const std::string& request);
   /// Waits until the server stops or seconds have passed; false when it stops.
   bool Pause(double seconds);
 

@@ -4,7 +4,12 @@
 #include "printing/cups_queue.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -65,7 +70,7 @@ class BrokenLookup : public CupsQueueTest, public testing::WithParamInterface<Lo
 
 TEST_P(BrokenLookup, SaysWhatWasWrongByTheDeadline) {
   const LookupCase& c = GetParam();
-  FakeCupsServer server({{{IPP_OP_GET_PRINTER_ATTRIBUTES, c.answer}}, Answer::kIpp, {}});
+  FakeCupsServer server({{{IPP_OP_GET_PRINTER_ATTRIBUTES, c.answer}}, Answer::kIpp, {}, {}});
   const auto [answer, seconds] =
       Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
   EXPECT_EQ(answer.outcome, c.outcome);
@@ -80,20 +85,22 @@ TEST_P(BrokenLookup, SaysWhatWasWrongByTheDeadline) {
 
 INSTANTIATE_TEST_SUITE_P(
     CupsQueue, BrokenLookup,
-    testing::Values(LookupCase{"NoAnswer", Answer::kNever, CupsAnswer::kTimedOut, ""},
-                    LookupCase{"OneByteEvery150Ms", Answer::kTrickle, CupsAnswer::kTimedOut, ""},
-                    LookupCase{"EndlessHeaderLines", Answer::kEndlessHeaders, CupsAnswer::kTimedOut,
-                               ""},
-                    LookupCase{"Garbage", Answer::kGarbage, CupsAnswer::kUnreadable, ""},
-                    LookupCase{"CutOff", Answer::kCutOff, CupsAnswer::kUnreadable, ""},
-                    LookupCase{"WebPage", Answer::kNotIpp, CupsAnswer::kUnreadable, ""},
-                    LookupCase{"HttpError", Answer::kHttpError, CupsAnswer::kUnreadable,
-                               "500 Internal Server Error"}),
+    testing::Values(
+        LookupCase{"NoAnswer", Answer::kNever, CupsAnswer::kTimedOut, ""},
+        LookupCase{"OneByteEvery150Ms", Answer::kTrickle, CupsAnswer::kTimedOut, ""},
+        LookupCase{"EndlessHeaderLines", Answer::kEndlessHeaders, CupsAnswer::kTimedOut, ""},
+        LookupCase{"Garbage", Answer::kGarbage, CupsAnswer::kUnreadable, ""},
+        LookupCase{"CutOff", Answer::kCutOff, CupsAnswer::kUnreadable, ""},
+        LookupCase{"WebPage", Answer::kNotIpp, CupsAnswer::kUnreadable, ""},
+        LookupCase{"HttpError", Answer::kHttpError, CupsAnswer::kUnreadable,
+                   "500 Internal Server Error"},
+        LookupCase{"AsksForAPassword", Answer::kUnauthorized, CupsAnswer::kNeedsPassword, ""},
+        LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""}),
     table_case::CaseName());
 
 TEST_F(CupsQueueTest, TheDefaultPrintersPaperComesWithIt) {
   FakeCupsServer::Paper paper{29700, 42000, 100, 200, 300, 400};
-  FakeCupsServer server({{}, Answer::kIpp, paper});
+  FakeCupsServer server({{}, Answer::kIpp, paper, {}});
   const CupsAnswer answer = Find(server);
   ASSERT_EQ(answer.outcome, CupsAnswer::kDone);
   EXPECT_EQ(answer.queue, "fake");
@@ -109,6 +116,75 @@ TEST_F(CupsQueueTest, TheDefaultPrintersPaperComesWithIt) {
             (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
 }
 
+// A class names no paper of its own: the job is laid out on the paper of the member that would
+// print it, and names none, so that the member prints on its own, as lp's jobs do.
+TEST_F(CupsQueueTest, AClassIsLaidOutOnItsMembersPaperAndNamesNone) {
+  FakeCupsServer::Paper letter;
+  FakeCupsServer server({{}, Answer::kIpp, letter, {"member"}});
+  const CupsAnswer answer = Find(server);
+  ASSERT_EQ(answer.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(answer.queue, "fake");
+  EXPECT_TRUE(answer.isClass);
+  ASSERT_TRUE(answer.paper);
+  EXPECT_EQ(answer.paper->media, "");
+  EXPECT_EQ(answer.paper->width, letter.width);
+  EXPECT_EQ(answer.paper->length, letter.length);
+  EXPECT_EQ(answer.paper->top, letter.top);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes",
+                                      "Get-Printer-Attributes"}));
+}
+
+// Where nothing can be asked, the reason says why: a print server whose name has no address,
+// and a deadline that was spent before the connection was begun.
+TEST_F(CupsQueueTest, AServerNameWithNoAddressIsNamed) {
+  setenv("CUPS_SERVER", "printhost.invalid:631", 1);
+  CupsAnswer answer;
+  std::thread([&] { answer = FindCupsQueue("", Clock::now() + kDeadline); }).join();
+  EXPECT_EQ(answer.outcome, CupsAnswer::kServerNotFound);
+  EXPECT_EQ(answer.server, "printhost.invalid");
+}
+
+TEST_F(CupsQueueTest, ADeadlineSpentBeforeConnectingIsATimeOut) {
+  FakeCupsServer server({});
+  const auto [answer, seconds] = Ask(server, [](CupsDeadline) {
+    return FindCupsQueue("", Clock::now() - std::chrono::milliseconds(1));
+  });
+  EXPECT_EQ(answer.outcome, CupsAnswer::kTimedOut);
+  EXPECT_TRUE(server.Operations().empty());
+}
+
+// A program started from a terminal: libcups would ask for the password there, and the request
+// would wait for an answer that nobody gives. Nothing is written to the terminal, and the request
+// fails at once with the reason.
+TEST_F(CupsQueueTest, APasswordIsNeverAskedForOnTheTerminal) {
+  FakeCupsServer server({{}, Answer::kUnauthorized, {}, {}});
+  setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const CupsAnswer answer = FindCupsQueue("", Clock::now() + std::chrono::seconds(5));
+    _exit(answer.outcome == CupsAnswer::kNeedsPassword ? 0 : 1);
+  }
+  // Read until the child ends (and the terminal with it), for at most 10 s.
+  std::string written;
+  char bytes[256];
+  pollfd ready{terminal, POLLIN, 0};
+  while (poll(&ready, 1, 10000) > 0) {
+    const ssize_t got = read(terminal, bytes, sizeof bytes);
+    if (got <= 0) break;
+    written.append(bytes, static_cast<std::size_t>(got));
+  }
+  if (waitpid(child, nullptr, WNOHANG) == 0) kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(terminal);
+  EXPECT_EQ(written, "");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the request did not end in kNeedsPassword";
+}
+
 // A job that the scheduler took (Create-Job answered) and then did not accept is cancelled; when
 // the cancel is not answered either, the answer says that the job may still print.
 struct HandOverCase {
@@ -122,7 +198,7 @@ class BrokenHandOver : public CupsQueueTest, public testing::WithParamInterface<
 
 TEST_P(BrokenHandOver, AJobTakenAndNotAcceptedIsCancelled) {
   const HandOverCase& c = GetParam();
-  FakeCupsServer server({c.answers, Answer::kIpp, {}});
+  FakeCupsServer server({c.answers, Answer::kIpp, {}, {}});
   const auto [answer, seconds] = Ask(server, [](CupsDeadline deadline) {
     return SubmitCupsJob("fake", "%PDF-1.4\n", {{"copies", "2"}}, deadline);
   });

@@ -51,7 +51,7 @@ std::function<bool()> UseFake(std::map<ipp_op_t, FakeCupsServer::Answer> answers
                               FakeCupsServer::Paper paper = {}) {
   return [=] {
     fake = std::make_unique<FakeCupsServer>(
-        FakeCupsServer::Behaviour{answers, FakeCupsServer::Answer::kIpp, paper});
+        FakeCupsServer::Behaviour{answers, FakeCupsServer::Answer::kIpp, paper, {}});
     realServer = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QByteArray::fromStdString(fake->Socket()));
     return true;

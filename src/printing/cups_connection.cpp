@@ -1,0 +1,171 @@
+#include "printing/cups_connection.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait on the scheduler with nothing arriving wakes up to look at the deadline.
+constexpr double kWakeSeconds = 0.2;
+
+// libcups asks for a password through this instead of on the terminal the program was started
+// from (which would hold the press, unseen, for as long as nobody types): no password is given,
+// and the request fails with the scheduler's "401 Unauthorized".
+const char* GiveNoPassword(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
+// Whether an address is known for the print server's name; a socket path needs none.
+bool NameResolves(const char* server, int port) {
+  if (server[0] == '/') return true;
+  http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, std::to_string(port).c_str());
+  httpAddrFreeList(addresses);
+  return addresses != nullptr;
+}
+
+CupsAnswer Answer(CupsAnswer::Outcome outcome, std::string server = {}) {
+  CupsAnswer answer;
+  answer.outcome = outcome;
+  answer.server = std::move(server);
+  return answer;
+}
+
+}  // namespace
+
+CupsAnswer CupsProgress::Abandoned() const {
+  switch (stage.load()) {
+    case kReadingSettings:
+      return Answer(CupsAnswer::kSettingsTimedOut);
+    case kLookingUp:
+      return Answer(CupsAnswer::kLookupTimedOut, server);
+    default:
+      return Answer(CupsAnswer::kTimedOut);
+  }
+}
+
+Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline_(deadline) {
+  // libcups keeps its settings for each thread: they are set on the thread that asks.
+  cupsSetPasswordCB2(GiveNoPassword, nullptr);
+  const char* server = cupsServer();
+  const int port = ippPort();
+  if (progress && progress->stage == CupsProgress::kReadingSettings) {
+    progress->server = server;
+    progress->stage = CupsProgress::kLookingUp;
+  }
+  const auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  };
+  // A deadline spent before the connection is begun is a time-out, not a scheduler that is away.
+  if (left() <= 0) {
+    unconnected_ = Answer(CupsAnswer::kTimedOut);
+    return;
+  }
+  // Looked up apart from connecting, which looks the name up again, so that a name that no
+  // address is known for is told from a scheduler that does not listen.
+  if (!NameResolves(server, port)) {
+    unconnected_ = Answer(CupsAnswer::kServerNotFound, server);
+    return;
+  }
+  if (progress) progress->stage = CupsProgress::kConnecting;
+  if (left() <= 0) {
+    unconnected_ = Answer(CupsAnswer::kTimedOut);
+    return;
+  }
+  int cancel = 0;
+  http_ = httpConnect2(server, port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                       static_cast<int>(std::min<long long>(left(), 60000)), &cancel);
+  if (!http_) {
+    unconnected_ =
+        Answer(Clock::now() >= deadline ? CupsAnswer::kTimedOut : CupsAnswer::kUnreachable);
+    return;
+  }
+  if (progress) progress->stage = CupsProgress::kTalking;
+  httpSetTimeout(http_, kWakeSeconds, &Connection::KeepWaiting, this);
+  // A descriptor of the watch's own for the same socket: libcups may close its descriptor and
+  // connect anew at any time, and its number may then belong to another file of the program.
+  cutter_ = fcntl(httpGetFd(http_), F_DUPFD_CLOEXEC, 0);
+  watch_ = std::thread([this] { Watch(); });
+}
+
+Connection::~Connection() {
+  if (!http_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  watch_.join();
+  if (cutter_ >= 0) close(cutter_);
+  httpClose(http_);
+}
+
+Reply Connection::Ask(ipp_t* request, const char* resource) {
+  Reply reply;
+  reply.ipp.reset(cupsDoRequest(http_, request, resource));
+  reply.http = httpGetStatus(http_);
+  return reply;
+}
+
+Reply Connection::Send(ipp_t* request, const char* resource, std::string_view document) {
+  constexpr std::size_t kPiece = 65536;
+  const Ipp owned(request);
+  Reply reply;
+  bool sent =
+      cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+  for (std::size_t at = 0; sent && at < document.size(); at += kPiece) {
+    const std::size_t length = std::min(kPiece, document.size() - at);
+    sent = cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
+  }
+  // Also after a failed send: the scheduler may have said why it stopped taking the document.
+  reply.ipp.reset(cupsGetResponse(http_, resource));
+  reply.http = httpGetStatus(http_);
+  if (!sent && reply.Succeeded()) reply.ipp.reset();
+  return reply;
+}
+
+CupsAnswer Connection::Failure(const Reply& reply) const {
+  CupsAnswer answer;
+  if (cut_ || Clock::now() >= deadline_) {
+    answer.outcome = CupsAnswer::kTimedOut;
+  } else if (reply.ipp) {
+    answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
+    const ipp_status_t status = ippGetStatusCode(reply.ipp.get());
+    ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
+    const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+    answer.error = text ? text : ippErrorString(status);
+  } else if (reply.http == HTTP_STATUS_UNAUTHORIZED ||
+             reply.http == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) {
+    // The second is what libcups makes of a 401 when no password was given for it.
+    answer.outcome = CupsAnswer::kNeedsPassword;
+  } else if (reply.http == HTTP_STATUS_FORBIDDEN) {
+    answer.outcome = CupsAnswer::kForbidden;
+  } else {
+    answer.outcome = CupsAnswer::kUnreadable;
+    if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
+      answer.error = std::to_string(reply.http) + " " + httpStatus(reply.http);
+    }
+  }
+  return answer;
+}
+
+// Called by libcups each time a wait has had nothing for kWakeSeconds; 0 abandons the request.
+int Connection::KeepWaiting(http_t*, void* data) {
+  const auto* self = static_cast<Connection*>(data);
+  return !self->cut_ && Clock::now() < self->deadline_;
+}
+
+void Connection::Watch() {
+  std::unique_lock lock(mutex_);
+  if (wake_.wait_until(lock, deadline_, [this] { return closing_; })) return;
+  cut_ = true;
+  // Shut down, not closed: libcups still owns its own descriptor of the socket, and every wait
+  // on it now ends at once. A socket that libcups has connected anew meanwhile is not this one;
+  // the wait callback abandons waits on it.
+  if (cutter_ >= 0) shutdown(cutter_, SHUT_RDWR);
+}

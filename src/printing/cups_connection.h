@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "printing/cups_answer.h"
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+/// The answer to one request: the scheduler's IPP message, or none, with the HTTP status then.
+struct Reply {
+  Ipp ipp;
+  http_status_t http = HTTP_STATUS_ERROR;
+
+  bool Succeeded() const {
+    return ipp && ippGetStatusCode(ipp.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  }
+  bool NotFound() const { return ipp && ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
+};
+
+/// A connection to the scheduler on which every wait that libcups lets a caller bound ends at the
+/// deadline: connecting, and each wait for an answer, also while the scheduler keeps sending.
+/// libcups's own waits have no bound, or one that counts only the time in which nothing
+/// arrives: a stopped (SIGSTOP) scheduler would keep it waiting for minutes, one that sends a
+/// byte now and then for ever. At the deadline a watch thread shuts the connection's socket
+/// down, through a descriptor of its own, which ends any wait on it at once; the wait callback
+/// abandons whatever libcups would try next. What no deadline reaches here (a name lookup that
+/// hangs, a TLS handshake with a silent server) is bounded by the caller, who stops waiting for
+/// the thread that asks (see CupsProgress).
+class Connection {
+ public:
+  /// Connects to the scheduler that CUPS_SERVER or client.conf names, telling progress (when
+  /// given) how far it came. Never prompts: a request that wants a password fails with
+  /// kNeedsPassword.
+  Connection(CupsDeadline deadline, CupsProgress* progress);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  /// Null when the connection could not be made; Unconnected() says why.
+  http_t* Http() const { return http_; }
+  CupsAnswer Unconnected() const { return unconnected_; }
+
+  /// Sends request (which it frees) to resource and reads the answer.
+  Reply Ask(ipp_t* request, const char* resource);
+  /// Sends request (which it frees) to resource with document after it, and reads the answer.
+  Reply Send(ipp_t* request, const char* resource, std::string_view document);
+
+  /// Why the request that gave reply failed, told from that reply alone.
+  CupsAnswer Failure(const Reply& reply) const;
+
+ private:
+  static int KeepWaiting(http_t*, void* data);
+  void Watch();
+
+  CupsDeadline deadline_;
+  http_t* http_ = nullptr;
+  CupsAnswer unconnected_;
+  int cutter_ = -1;  // the watch thread's own descriptor of the connection's socket
+  std::thread watch_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool closing_ = false;
+  std::atomic<bool> cut_ = false;  // the deadline has passed and the socket was shut down
+};
