@@ -33,21 +33,35 @@ LpOptions LpOptions::Read() {
   std::string serverRoot = Environment("CUPS_SERVERROOT");
   if (serverRoot.empty()) serverRoot = "/etc/cups";
   const std::string home = Environment("HOME");
-  return LpOptions(Environment("LPDEST"), Environment("PRINTER"),
-                   FileText(serverRoot + "/lpoptions"),
-                   home.empty() ? std::string() : FileText(home + "/.cups/lpoptions"));
+  const std::string systemPath = serverRoot + "/lpoptions";
+  const std::string userPath = home.empty() ? std::string() : home + "/.cups/lpoptions";
+  return LpOptions(Environment("LPDEST"), Environment("PRINTER"), FileText(systemPath),
+                   userPath.empty() ? std::string() : FileText(userPath), systemPath, userPath);
 }
 
 LpOptions::LpOptions(std::string lpdest, std::string printer, std::string_view systemFile,
-                     std::string_view userFile) {
-  std::string fileDefault;
-  Parse(systemFile, lines_, fileDefault);
-  Parse(userFile, lines_, fileDefault);
+                     std::string_view userFile, std::string systemPath, std::string userPath) {
+  std::string systemDefault;
+  std::string userDefault;
+  Parse(systemFile, lines_, systemDefault);
+  Parse(userFile, lines_, userDefault);
   // PRINTER=lp is the old System V name of whatever printer is the default; lp ignores it.
   if (printer == "lp") printer.clear();
-  chosen_ = !lpdest.empty()    ? std::move(lpdest)
-            : !printer.empty() ? std::move(printer)
-                               : fileDefault;
+  if (!lpdest.empty()) {
+    chosen_ = std::move(lpdest);
+    chosenBy_ = ChoiceSource::kLpdest;
+  } else if (!printer.empty()) {
+    chosen_ = std::move(printer);
+    chosenBy_ = ChoiceSource::kPrinter;
+  } else if (!userDefault.empty()) {
+    chosen_ = std::move(userDefault);
+    chosenBy_ = ChoiceSource::kUserFile;
+    choiceFile_ = std::move(userPath);
+  } else if (!systemDefault.empty()) {
+    chosen_ = std::move(systemDefault);
+    chosenBy_ = ChoiceSource::kSystemFile;
+    choiceFile_ = std::move(systemPath);
+  }
 }
 
 void LpOptions::Parse(std::string_view file, std::vector<Line>& lines, std::string& chosen) {

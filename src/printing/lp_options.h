@@ -16,12 +16,22 @@ class LpOptions {
   /// Reads the environment and the two files as they are now.
   static LpOptions Read();
 
-  /// The choice as the environment (LPDEST, PRINTER) and the two files' text give it.
+  /// Where the chosen destination was named.
+  enum class ChoiceSource { kNone, kLpdest, kPrinter, kUserFile, kSystemFile };
+
+  /// The choice as the environment (LPDEST, PRINTER) and the two files' text give it; the paths
+  /// only name the file that chose.
   LpOptions(std::string lpdest, std::string printer, std::string_view systemFile,
-            std::string_view userFile);
+            std::string_view userFile, std::string systemPath = {}, std::string userPath = {});
 
   /// The destination chosen, "QUEUE" or "QUEUE/INSTANCE"; empty when nothing chooses one.
   const std::string& Chosen() const { return chosen_; }
+
+  ChoiceSource ChosenBy() const { return chosenBy_; }
+
+  /// The lpoptions file that chose it, for kUserFile and kSystemFile (such as
+  /// "/root/.cups/lpoptions"); else empty.
+  const std::string& ChoiceFile() const { return choiceFile_; }
 
   /// The options saved for destination ("QUEUE" or "QUEUE/INSTANCE"): the system file's, each
   /// overridden by the user's of the same name.
@@ -37,6 +47,8 @@ class LpOptions {
 
   std::vector<Line> lines_;  // the system file's first, then the user's
   std::string chosen_;
+  ChoiceSource chosenBy_ = ChoiceSource::kNone;
+  std::string choiceFile_;
 };
 
 /// The queue of a destination "QUEUE/INSTANCE".

@@ -17,32 +17,48 @@ struct ChoiceCase {
   const char* systemFile;
   const char* userFile;
   const char* chosen;
+  LpOptions::ChoiceSource chosenBy;
 };
+
+using enum LpOptions::ChoiceSource;
 
 class LpChoice : public testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(LpChoice, ChoosesAsLpDoes) {
   const ChoiceCase& c = GetParam();
-  const LpOptions lp(c.lpdest, c.printer, c.systemFile, c.userFile);
+  const LpOptions lp(c.lpdest, c.printer, c.systemFile, c.userFile, "/etc/cups/lpoptions",
+                     "/home/ann/.cups/lpoptions");
   EXPECT_EQ(lp.Chosen(), c.chosen);
+  EXPECT_EQ(lp.ChosenBy(), c.chosenBy);
+  const char* file = c.chosenBy == kUserFile     ? "/home/ann/.cups/lpoptions"
+                     : c.chosenBy == kSystemFile ? "/etc/cups/lpoptions"
+                                                 : "";
+  EXPECT_EQ(lp.ChoiceFile(), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lp, LpChoice,
     testing::Values(
-        ChoiceCase{"NothingChosen", "", "", "", "", ""},
-        ChoiceCase{"NothingButSavedOptions", "", "", "Dest office copies=2\n", "Dest home\n", ""},
-        ChoiceCase{"SystemDefault", "", "", "Default office\n", "", "office"},
-        ChoiceCase{"UserDefaultOverSystem", "", "", "Default office\n", "Default home\n", "home"},
-        ChoiceCase{"PrinterOverTheFiles", "", "desk", "Default office\n", "Default home\n", "desk"},
-        ChoiceCase{"LpdestOverPrinter", "hall", "desk", "", "Default home\n", "hall"},
-        ChoiceCase{"PrinterLpIsNoChoice", "", "lp", "", "Default home\n", "home"},
-        ChoiceCase{"AnInstance", "", "", "", "Default home/draft sides=one-sided\n", "home/draft"},
+        ChoiceCase{"NothingChosen", "", "", "", "", "", kNone},
+        ChoiceCase{"NothingButSavedOptions", "", "", "Dest office copies=2\n", "Dest home\n", "",
+                   kNone},
+        ChoiceCase{"SystemDefault", "", "", "Default office\n", "", "office", kSystemFile},
+        ChoiceCase{"SystemDefaultUnderTheUsersOptions", "", "", "Default office\n",
+                   "Dest home copies=2\n", "office", kSystemFile},
+        ChoiceCase{"UserDefaultOverSystem", "", "", "Default office\n", "Default home\n", "home",
+                   kUserFile},
+        ChoiceCase{"PrinterOverTheFiles", "", "desk", "Default office\n", "Default home\n", "desk",
+                   kPrinter},
+        ChoiceCase{"LpdestOverPrinter", "hall", "desk", "", "Default home\n", "hall", kLpdest},
+        ChoiceCase{"PrinterLpIsNoChoice", "", "lp", "", "Default home\n", "home", kUserFile},
+        ChoiceCase{"AnInstance", "", "", "", "Default home/draft sides=one-sided\n", "home/draft",
+                   kUserFile},
         ChoiceCase{"TheLastDefaultOfAFile", "", "", "",
-                   "Default home\nDest office\nDefault office copies=3\n", "office"},
-        ChoiceCase{"KeywordsInAnyCase", "", "", "", "default home\n", "home"},
+                   "Default home\nDest office\nDefault office copies=3\n", "office", kUserFile},
+        ChoiceCase{"KeywordsInAnyCase", "", "", "", "default home\n", "home", kUserFile},
         ChoiceCase{"OtherLinesSkipped", "", "", "",
-                   "# Default nothing\nDefault\nDestination x\n\nDefault home\n", "home"}),
+                   "# Default nothing\nDefault\nDestination x\n\nDefault home\n", "home",
+                   kUserFile}),
     table_case::CaseName());
 
 std::string Saved(const LpOptions& lp, const char* destination) {
