@@ -9,8 +9,8 @@
 #include <csignal>
 
 #include "common/fake_cups_server.h"
+#include "common/private_cups.h"
 #include "form1_fixture.h"
-#include "private_cups.h"
 
 namespace {
 
