@@ -8,9 +8,9 @@
 #include <QGuiApplication>
 #include <chrono>
 
+#include "common/pdf_lines.h"
+#include "common/private_cups.h"
 #include "numtext/fp_mode.h"
-#include "pdf_lines.h"
-#include "private_cups.h"
 #include "reports/amortization_schedule.h"
 
 namespace {

@@ -21,14 +21,15 @@
 #include <memory>
 #include <thread>
 
+#include "common/expected_report_lines.h"
+#include "common/pdf_lines.h"
+#include "common/private_cups.h"
+#include "common/report_title.h"
 #include "common/table_case.h"
 #include "common/test_loans.h"
-#include "expected_report_lines.h"
 #include "measuring_printer.h"
-#include "pdf_lines.h"
 #include "printing/cups_queue.h"
 #include "printing/printer_faults.h"
-#include "private_cups.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -43,10 +44,6 @@ constexpr double kWordTolerance = 0.01;
 // A line's top lies where its baseline was drawn less the ascent that the PDF records for the
 // face, which has three decimals.
 constexpr double kTopTolerance = 0.04;
-
-std::function<QString()> Title(const QString& title) {
-  return [title] { return title; };
-}
 
 class CupsPrintTest : public MeasuringPrinterTest {
  protected:
@@ -124,16 +121,11 @@ class CupsPrintTest : public MeasuringPrinterTest {
 };
 
 // The loan values report: lines 5, 10, 12, 13, 14 and 16 (the others hold blanks or nothing).
-struct ValuesCase {
-  const char* name;
-  LoanValues loan;
-  QString title;
-  QString line12, line13, line14, line16;
-};
-class LoanValuesOnPaper : public CupsPrintTest, public testing::WithParamInterface<ValuesCase> {};
+class LoanValuesOnPaper : public CupsPrintTest,
+                          public testing::WithParamInterface<ExpectedLoanValues> {};
 
 TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
-  const ValuesCase& c = GetParam();
+  const ExpectedLoanValues& c = GetParam();
   Printer printer;
   PrintLoanValuesReport(printer, c.loan, Title(c.title));
   const std::vector<PdfLine> lines = PrintedPdf();
@@ -159,23 +151,8 @@ TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
   ExpectTop(lines.back(), line12 + 3 * (h10 + 2) + c10, 10, ascent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cups, LoanValuesOnPaper,
-    testing::Values(
-        ValuesCase{"WorkedValuesInYears", ValuesLoan(1000, 12, 0.5, 1, 172.55), "Car loan",
-                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
-                   "        Term             :     0.5 yrs", "        Payment       :   $172.55"},
-        ValuesCase{"Months", ValuesLoan(1000, 12, 6, 12, 172.55), "Car loan",
-                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
-                   "        Term             :     6.0 mnths", "        Payment       :   $172.55"},
-        ValuesCase{
-            "WeeksAndValuesWiderThanTheirWidths", ValuesLoan(1234567.5, 8.5, 26, 52.14, 1234.5),
-            "Boat", "        Loan Amount    :$1234567.50", "        Interest Rate    :     8.50%",
-            "        Term             :    26.0 weeks", "        Payment       :   $1234.50"},
-        ValuesCase{"EmptyTitle", ValuesLoan(1000, 12, 0.5, 1, 172.55), "",
-                   "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
-                   "        Term             :     0.5 yrs", "        Payment       :   $172.55"}),
-    table_case::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cups, LoanValuesOnPaper, testing::ValuesIn(ExpectedLoanValuesReports()),
+                         table_case::CaseName());
 
 // The schedule: the lines from line 5 on that hold words.
 

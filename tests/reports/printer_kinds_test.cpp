@@ -10,11 +10,12 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "common/expected_report_lines.h"
+#include "common/pdf_lines.h"
+#include "common/private_cups.h"
+#include "common/report_title.h"
 #include "common/test_loans.h"
-#include "expected_report_lines.h"
 #include "measuring_printer.h"
-#include "pdf_lines.h"
-#include "private_cups.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -23,13 +24,6 @@ namespace {
 
 QString Kind() {
   return qEnvironmentVariable("LOANCALC_CUPS_KIND");
-}
-QString CupsDir() {
-  return qEnvironmentVariable("LOANCALC_CUPS_DIR");
-}
-
-std::function<QString()> Title(const QString& title) {
-  return [title] { return title; };
 }
 
 /// Runs a program to its end; its standard output, or a failure of the test.

@@ -5,9 +5,10 @@
 
 #include <stdexcept>
 
+#include "common/expected_report_lines.h"
+#include "common/report_title.h"
 #include "common/table_case.h"
 #include "common/test_loans.h"
-#include "expected_report_lines.h"
 #include "fake_print_surface.h"
 #include "loan/schedule_faults.h"
 #include "printing/printer_faults.h"
@@ -31,66 +32,31 @@ class ReportTest : public testing::Test {
   std::unique_ptr<Printer> printer_;
 };
 
-std::function<QString()> Title(const QString& title) {
-  return [title] { return title; };
-}
-
-const QString kLoanValuesLine5 =
-    "              Loan Calculator  v1.2               (c) LoanCalc Team, '26";
-
-// Lines 10 to 16 of the loan values report; lines 1 to 5 are the same for every loan.
-struct ValuesCase {
-  const char* name;
-  LoanValues loan;
-  QString title;
-  std::vector<QString> lines10To16;  ///< the texts of lines 10, 12, 13, 14 and 16
-};
-class LoanValuesLines : public ReportTest, public testing::WithParamInterface<ValuesCase> {};
+// The loan values report: every line's text and place.
+class LoanValuesLines : public ReportTest,
+                        public testing::WithParamInterface<ExpectedLoanValues> {};
 
 TEST_P(LoanValuesLines, HoldTheExactTexts) {
-  PrintLoanValuesReport(*printer_, GetParam().loan, Title(GetParam().title));
-  const std::vector<QString>& t = GetParam().lines10To16;
+  const ExpectedLoanValues& c = GetParam();
+  PrintLoanValuesReport(*printer_, c.loan, Title(c.title));
   // Lines 1-4 and 10-16 advance by their text height + 2; 6-9 and 11, 15 by the font height.
-  const std::vector<PrintedLine> expected = {
-      {1, 0, " "},    {1, 18, " "},   {1, 36, " "},   {1, 54, " "},   {1, 72, kLoanValuesLine5},
-      {1, 198, t[0]}, {1, 250, t[1]}, {1, 272, t[2]}, {1, 294, t[3]}, {1, 346, t[4]}};
+  const std::vector<PrintedLine> expected = {{1, 0, " "},
+                                             {1, 18, " "},
+                                             {1, 36, " "},
+                                             {1, 54, " "},
+                                             {1, 72, kLoanValuesLine5},
+                                             {1, 198, QString(12, u' ') + c.title},
+                                             {1, 250, c.line12},
+                                             {1, 272, c.line13},
+                                             {1, 294, c.line14},
+                                             {1, 346, c.line16}};
   EXPECT_EQ(PrintedLines(*log_), expected);
   EXPECT_EQ(log_->jobsEnded, 1);
   EXPECT_EQ(log_->pagesPerJob, std::vector<int>{1});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Report, LoanValuesLines,
-    testing::Values(ValuesCase{"WorkedValuesInYears",
-                               ValuesLoan(1000, 12, 0.5, 1, 172.55),
-                               "Car loan",
-                               {"            Car loan", "        Loan Amount    :$ 1000.00",
-                                "        Interest Rate    :     12.00%",
-                                "        Term             :     0.5 yrs",
-                                "        Payment       :   $172.55"}},
-                    ValuesCase{"Months",
-                               ValuesLoan(1000, 12, 6, 12, 172.55),
-                               "x",
-                               {"            x", "        Loan Amount    :$ 1000.00",
-                                "        Interest Rate    :     12.00%",
-                                "        Term             :     6.0 mnths",
-                                "        Payment       :   $172.55"}},
-                    ValuesCase{"WeeksAndValuesWiderThanTheirWidths",
-                               ValuesLoan(1234567.5, 8.5, 26, 52.14, 1234.5),
-                               "x",
-                               {"            x", "        Loan Amount    :$1234567.50",
-                                "        Interest Rate    :     8.50%",
-                                "        Term             :    26.0 weeks",
-                                "        Payment       :   $1234.50"}},
-                    // An empty title still makes a line with text: its twelve blanks.
-                    ValuesCase{"EmptyTitle",
-                               ValuesLoan(1000, 12, 0.5, 1, 172.55),
-                               "",
-                               {"            ", "        Loan Amount    :$ 1000.00",
-                                "        Interest Rate    :     12.00%",
-                                "        Term             :     0.5 yrs",
-                                "        Payment       :   $172.55"}}),
-    table_case::CaseName());
+INSTANTIATE_TEST_SUITE_P(Report, LoanValuesLines, testing::ValuesIn(ExpectedLoanValuesReports()),
+                         table_case::CaseName());
 
 TEST_F(ReportTest, LoanValuesUseHelvetica8ThenHelvetica10) {
   PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t"));

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 #include "common/fake_cups_server.h"
+#include "common/private_cups.h"
 #include "form1_fixture.h"
-#include "private_cups.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ void LimitFileSize(rlim_t limit) {
   bounds.rlim_cur = limit == RLIM_INFINITY ? bounds.rlim_max : limit;
   setrlimit(RLIMIT_FSIZE, &bounds);
 }
+
+// The longest the window's event loop may go without running while a press waits on CUPS, in
+// milliseconds: ten ticks of its 100 ms timer.
+constexpr qint64 kLongestStill = 1000;
 
 const QString kNoAnswer = kNotSent + "the printing system (CUPS) did not answer within 8 seconds.";
 const QString kUnreadable =
@@ -73,12 +79,13 @@ const Op kLookup = {"CUPS-Get-Default", "Get-Printer-Attributes"};
 const Op kTakenJob = {"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job", "Send-Document",
                       "Cancel-Job"};
 
-// One way for CUPS not to take the job: how it comes about, the fault the press must give and
-// within how many seconds, how the scheduler is mended for the next case, and what a stand-in
-// scheduler was asked.
+// One way for CUPS not to take the job: how it comes about, whether a print is pressed while
+// the press waits, the fault the press must give and within how many seconds, how the scheduler
+// is mended for the next case, and what a stand-in scheduler was asked.
 struct FailureCase {
   const char* name;
-  bool printedBefore;  // the printer was found and kept by a first print
+  bool printedBefore;     // the printer was found and kept by a first print
+  bool pressedMeanwhile;  // a print is pressed half a second into the wait, and refused
   std::function<bool()> breakPrinting;
   QString fault;
   double withinSeconds;
@@ -87,13 +94,14 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"scheduler stopped after the first print", true, StopScheduler,
+    {"scheduler stopped after the first print", true, false, StopScheduler,
      kNotSent + "the printing system (CUPS) is not running.", 5, StartScheduler},
-    {"scheduler frozen before the first print", false, [] { return SignalScheduler(SIGSTOP); },
+    {"scheduler frozen before the first print", false, true,
+     [] { return SignalScheduler(SIGSTOP); }, kNoAnswer, 12,
+     [] { return SignalScheduler(SIGCONT); }},
+    {"scheduler frozen after the first print", true, true, [] { return SignalScheduler(SIGSTOP); },
      kNoAnswer, 12, [] { return SignalScheduler(SIGCONT); }},
-    {"scheduler frozen after the first print", true, [] { return SignalScheduler(SIGSTOP); },
-     kNoAnswer, 12, [] { return SignalScheduler(SIGCONT); }},
-    {"queue deleted after the first print, another made the default", true,
+    {"queue deleted after the first print, another made the default", true, false,
      [] {
        return RunCupsClient("lpadmin", {"-x", kQueue}) && AddOtherDefaultQueue();
      },
@@ -101,39 +109,42 @@ const FailureCase kFailures[] = {
      [] {
        return RunCupsClient("lpadmin", {"-x", "other"}) && AddPrivatePrinter();
      }},
-    {"queue rejecting jobs", true, [] { return RunCupsClient("cupsreject", {kQueue}); },
+    {"queue rejecting jobs", true, false, [] { return RunCupsClient("cupsreject", {kQueue}); },
      kNotSent + "Destination \"" + kQueue + "\" is not accepting jobs.", 5,
      [] { return RunCupsClient("cupsaccept", {kQueue}); }},
-    {"scheduler answers the first request, then stops answering", false,
+    {"scheduler answers the first request, then stops answering", false, true,
      UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kNever}}), kNoAnswer, 12, StopFake,
      kLookup},
-    {"scheduler sends one byte every 0.15 s", false,
+    {"scheduler sends one byte every 0.15 s", false, true,
      UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kTrickle}}), kNoAnswer, 12, StopFake,
      kLookup},
-    {"scheduler sends endless header lines", false,
+    {"scheduler sends endless header lines", false, true,
      UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kEndlessHeaders}}), kNoAnswer, 12,
      StopFake, kLookup},
-    {"answer is garbage", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kGarbage}}),
-     kUnreadable, 5, StopFake, kLookup},
-    {"answer is cut off", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCutOff}}),
-     kUnreadable, 5, StopFake, kLookup},
-    {"answer is not IPP", false, UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kNotIpp}}),
-     kUnreadable, 5, StopFake, kLookup},
-    {"deadline passes after CUPS took the job, which is cancelled", false,
+    {"answer is garbage", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kGarbage}}), kUnreadable, 5, StopFake,
+     kLookup},
+    {"answer is cut off", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCutOff}}), kUnreadable, 5, StopFake,
+     kLookup},
+    {"answer is not IPP", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kNotIpp}}), kUnreadable, 5, StopFake,
+     kLookup},
+    {"deadline passes after CUPS took the job, which is cancelled", false, true,
      UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}}), kNoAnswer, 12, StopFake, kTakenJob},
-    {"deadline passes after CUPS took the job, and the cancel is not answered", false,
+    {"deadline passes after CUPS took the job, and the cancel is not answered", false, true,
      UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}, {IPP_OP_CANCEL_JOB, FakeAnswer::kNever}}),
      kNotSent +
          "the printing system (CUPS) did not answer within 8 seconds. The printing system had "
          "taken the report and could not be told to cancel it, so the report may still print "
          "when the printing system recovers.",
      14, StopFake, kTakenJob},
-    {"paper with an empty printable area", false,
+    {"paper with an empty printable area", false, false,
      UseFake({}, {21000, 29700, 10500, 10500, 1000, 1000}), kNoArea, 5, StopFake, kLookup},
-    {"paper with an inverted printable area", false,
+    {"paper with an inverted printable area", false, false,
      UseFake({}, {21000, 29700, 1000, 1000, 20000, 20000}), kNoArea, 5, StopFake, kLookup},
-    {"paper of 10 x 10 points", false, UseFake({}, {353, 353, 0, 0, 0, 0}), kNoRoom, 5, StopFake,
-     kLookup},
+    {"paper of 10 x 10 points", false, false, UseFake({}, {353, 353, 0, 0, 0, 0}), kNoRoom, 5,
+     StopFake, kLookup},
 };
 
 }  // namespace
@@ -183,11 +194,13 @@ class PrintFailureTest : public Form1Fixture {
     log.clear();
     QVERIFY(failure.breakPrinting());
 
-    // The window goes on with its events while the press waits on CUPS: its timer ticks, and a
-    // print pressed meanwhile is refused.
-    int ticks = 0;
+    // The window goes on with its events while the press waits on CUPS: its timer ticks
+    // throughout, and a print pressed meanwhile is refused. Qt folds the ticks a stalled loop
+    // misses into one, so what is checked is the longest time without a tick, not their count.
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, this, [&] { ticks.push_back(clock.elapsed()); });
     ticker.start(100);
     QTimer intruder;
     intruder.setSingleShot(true);
@@ -196,23 +209,29 @@ class PrintFailureTest : public Form1Fixture {
       intruded = true;
       Click("PrintAmortButton1");
     });
-    intruder.start(500);
-    QElapsedTimer clock;
+    if (failure.pressedMeanwhile) intruder.start(500);
     clock.start();
     Click("PrintLoanButton1");
-    const double seconds = clock.elapsed() / 1000.0;
-    // A fault faster than the intruder leaves no print pressed meanwhile, now or later.
+    const qint64 elapsed = clock.elapsed();
+    // The intruding press belongs to the wait: it cannot come after the fault.
     intruder.stop();
     ticker.stop();
     const QStringList faults = TakeFaultTexts();
     const bool mended = failure.mend();
+    const double seconds = elapsed / 1000.0;
     qInfo("%s: %.2f s from the press to the fault box", failure.name, seconds);
 
     QVERIFY(mended);
     QVERIFY2(seconds < failure.withinSeconds, qPrintable(QString::number(seconds)));
-    if (intruded) {
-      // Half a second of waiting, during which the timer ticked every 100 ms.
-      QVERIFY(ticks >= 4);
+    ticks.push_back(elapsed);
+    qint64 longestStill = 0, since = 0;
+    for (const qint64 tick : ticks) {
+      longestStill = std::max(longestStill, tick - since);
+      since = tick;
+    }
+    QVERIFY2(longestStill < kLongestStill, qPrintable(QString::number(longestStill) + " ms"));
+    QCOMPARE(intruded, failure.pressedMeanwhile);
+    if (failure.pressedMeanwhile) {
       QCOMPARE(faults, QStringList({"Printing in progress.", failure.fault}));
     } else {
       QCOMPARE(faults, QStringList{failure.fault});

@@ -3,9 +3,9 @@
 // default printer, with no printer (--no-printer) and with no scheduler at all (--no-scheduler).
 #include <QTimer>
 
+#include "common/pdf_lines.h"
+#include "common/private_cups.h"
 #include "form1_fixture.h"
-#include "pdf_lines.h"
-#include "private_cups.h"
 
 namespace {
 

@@ -32,6 +32,35 @@ inline QString ScheduleRow(const char* n, const char* payment, const char* inter
       .arg(balance, 8);
 }
 
+/// A loan values report as both the drawing and the printing tests expect it: its title and
+/// lines 12, 13, 14 and 16. Lines 1 to 5 are the same for every loan; line 10 is the title after
+/// twelve blanks.
+struct ExpectedLoanValues {
+  const char* name;
+  LoanValues loan;
+  QString title;
+  QString line12, line13, line14, line16;
+};
+
+inline const std::vector<ExpectedLoanValues>& ExpectedLoanValuesReports() {
+  static const std::vector<ExpectedLoanValues> reports = {
+      {"WorkedValuesInYears", ValuesLoan(1000, 12, 0.5, 1, 172.55), "Car loan",
+       "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
+       "        Term             :     0.5 yrs", "        Payment       :   $172.55"},
+      {"Months", ValuesLoan(1000, 12, 6, 12, 172.55), "Car loan",
+       "        Loan Amount    :$ 1000.00", "        Interest Rate    :     12.00%",
+       "        Term             :     6.0 mnths", "        Payment       :   $172.55"},
+      {"WeeksAndValuesWiderThanTheirWidths", ValuesLoan(1234567.5, 8.5, 26, 52.14, 1234.5), "Boat",
+       "        Loan Amount    :$1234567.50", "        Interest Rate    :     8.50%",
+       "        Term             :    26.0 weeks", "        Payment       :   $1234.50"},
+      // An empty title still makes a line with text: its twelve blanks.
+      {"EmptyTitle", ValuesLoan(1000, 12, 0.5, 1, 172.55), "", "        Loan Amount    :$ 1000.00",
+       "        Interest Rate    :     12.00%", "        Term             :     0.5 yrs",
+       "        Payment       :   $172.55"},
+  };
+  return reports;
+}
+
 /// A schedule as both the drawing and the printing tests expect it: printed with the title
 /// "House", its lines from line 5 on, empty lines as "".
 struct ExpectedSchedule {

@@ -1,4 +1,4 @@
-#include "pdf_lines.h"
+#include "common/pdf_lines.h"
 
 #include <QProcess>
 #include <QXmlStreamReader>
