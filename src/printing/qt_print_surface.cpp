@@ -62,8 +62,7 @@ QString Reason(const CupsAnswer& answer) {
                  "program does not send them")
           .arg(queue);
     case CupsAnswer::kForbidden:
-      return QStringLiteral("the printing system (CUPS) does not let this user print on \"%1\"")
-          .arg(queue);
+      return QStringLiteral("the printer \"%1\" does not take jobs from this user").arg(queue);
     case CupsAnswer::kUnreadable:
       if (!answer.error.empty()) {
         return QStringLiteral("the printing system (CUPS) answered with the error \"%1\"")

@@ -2,12 +2,17 @@
 // scripts/cups-private starts around this binary: each failure ends in the fault box saying
 // that the report was not printed and why, within a bounded time, while the window keeps
 // handling its events; nothing is printed, and the window's values stay as they were.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include "common/fake_cups_server.h"
@@ -71,6 +76,47 @@ bool StopFake() {
   fake.reset();
   qputenv("CUPS_SERVER", realServer);
   return true;
+}
+
+// An environment variable set for one case, and put back as it was.
+std::optional<QByteArray> savedVariable;
+std::function<bool()> SetVariable(const char* name, QByteArray value) {
+  return [=] {
+    savedVariable = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    qputenv(name, value);
+    return true;
+  };
+}
+std::function<bool()> RestoreVariable(const char* name) {
+  return [=] {
+    if (savedVariable) {
+      qputenv(name, *savedVariable);
+    } else {
+      qunsetenv(name);
+    }
+    return true;
+  };
+}
+
+// The user's lpoptions, which choose the default printer.
+const QString kUserOptions = QDir::homePath() + "/.cups/lpoptions";
+bool WriteUserOptions(const QByteArray& text) {
+  QDir().mkpath(QDir::homePath() + "/.cups");
+  QFile file(kUserOptions);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// The user's client.conf as a pipe that nobody writes: reading it waits for ever, as on a network
+// home that hangs. The mend lets the reader that was left waiting go, and removes the pipe.
+const QString kClientConf = QDir::homePath() + "/.cups/client.conf";
+bool HangTheSettings() {
+  return QDir().mkpath(QDir::homePath() + "/.cups") &&
+         mkfifo(QFile::encodeName(kClientConf).constData(), 0600) == 0;
+}
+bool MendTheSettings() {
+  const int writer = open(QFile::encodeName(kClientConf).constData(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) close(writer);
+  return QFile::remove(kClientConf);
 }
 
 using Op = std::vector<std::string>;
@@ -145,6 +191,35 @@ const FailureCase kFailures[] = {
      UseFake({}, {21000, 29700, 1000, 1000, 20000, 20000}), kNoArea, 5, StopFake, kLookup},
     {"paper of 10 x 10 points", false, false, UseFake({}, {353, 353, 0, 0, 0, 0}), kNoRoom, 5,
      StopFake, kLookup},
+    {"queue asks for a password", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kUnauthorized}}),
+     kNotSent +
+         "the printer \"fake\" asks for a user name and password, and this program does not send "
+         "them.",
+     5, StopFake, kLookup},
+    {"scheduler forbids this user", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kForbidden}}),
+     kNotSent + "the printer \"fake\" does not take jobs from this user.", 5, StopFake, kLookup},
+    {"print server whose name has no address", false, false,
+     SetVariable("CUPS_SERVER", "printhost.invalid:631"),
+     kNotSent +
+         "the print server \"printhost.invalid\" could not be found: no address is known for "
+         "that name.",
+     5, RestoreVariable("CUPS_SERVER")},
+    {"reading the printing settings hangs", false, true, HangTheSettings,
+     kNotSent +
+         "the printing settings (lpoptions, client.conf) could not be read within 8 seconds.",
+     12, MendTheSettings},
+    {"LPDEST names a printer that does not exist", false, false, SetVariable("LPDEST", "nosuch"),
+     "There is no printer \"nosuch\", which the environment variable LPDEST names.", 5,
+     RestoreVariable("LPDEST")},
+    {"PRINTER names a printer that does not exist", false, false, SetVariable("PRINTER", "nosuch"),
+     "There is no printer \"nosuch\", which the environment variable PRINTER names.", 5,
+     RestoreVariable("PRINTER")},
+    {"the user's lpoptions default is a printer that does not exist", false, false,
+     [] { return WriteUserOptions("Default nosuch\n"); },
+     "There is no printer \"nosuch\", which the default in " + kUserOptions + " names.", 5,
+     [] { return QFile::remove(kUserOptions); }},
 };
 
 }  // namespace
@@ -189,6 +264,7 @@ class PrintFailureTest : public Form1Fixture {
       QVERIFY(WaitForPrintedOutput());
     }
     ForgetCupsOutput();
+    fakeOperations.clear();
     const int completedBefore = CompletedJobs();
     const QStringList before = Boxes();
     log.clear();
@@ -238,7 +314,6 @@ class PrintFailureTest : public Form1Fixture {
     }
     QCOMPARE(Boxes(), before);
     QCOMPARE(fakeOperations, failure.fakeOperations);
-    fakeOperations.clear();
     // Nothing was printed, not even once the scheduler answers again.
     QVERIFY(WaitForIdleScheduler());
     QVERIFY(!QFile::exists(CupsOutput()));
