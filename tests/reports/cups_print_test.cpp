@@ -406,6 +406,41 @@ TEST_F(UsersPrinterTest, ARawQueueGetsTheLocalesPaperOrTheSavedOne) {
   EXPECT_TRUE(RunCupsClient("lpadmin", {"-x", "raw"}));
 }
 
+// A class names no paper of its own, and a job that names none prints on the paper of the member
+// that takes it, as lp's jobs do: the report is laid out on that member's paper (Letter, where
+// the tests' locale would give A4) and the job names no paper, so its page log entry is lp's.
+TEST_F(UsersPrinterTest, AClassPrintsOnItsMembersPaperAsWithLp) {
+  const QString memberOutput = CupsDir() + "/member.pdf";
+  QFile::remove(memberOutput);
+  ASSERT_TRUE(RunCupsClient("lpadmin", {"-p", "member", "-v", "file://" + memberOutput, "-m",
+                                        "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd", "-E"}));
+  ASSERT_TRUE(RunCupsClient("lpadmin", {"-p", "member", "-c", "cls"}));
+  ASSERT_TRUE(RunCupsClient("cupsaccept", {"cls"}));
+  ASSERT_TRUE(RunCupsClient("cupsenable", {"cls"}));
+  qputenv("LPDEST", "cls");
+  struct Removed {
+    ~Removed() {
+      qunsetenv("LPDEST");
+      RunCupsClient("lpadmin", {"-x", "cls"});
+      RunCupsClient("lpadmin", {"-x", "member"});
+    }
+  } removed;
+  {
+    Printer printer;
+    PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
+  }
+  ASSERT_TRUE(WaitForIdleScheduler());
+  const QStringList program = NewestJobLog();
+  QProcess info;
+  info.start("pdfinfo", {memberOutput});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                  .contains(QRegularExpression("Page size: +612 x 792 pts")));
+  ASSERT_TRUE(RunCupsClient("lp", {memberOutput}));
+  ASSERT_TRUE(WaitForIdleScheduler());
+  EXPECT_EQ(program, NewestJobLog());
+}
+
 // The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its
 // deadline, and nothing is printed once the scheduler answers again.
 TEST(CupsHandOver, AFrozenSchedulerIsGivenUpAtTheDeadline) {
