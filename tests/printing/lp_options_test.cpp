@@ -4,8 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/table_case.h"
 
@@ -188,6 +203,135 @@ TEST(LpLongLines, AMegabyteOfOptionsGivesThoseOfTheFirstPiece) {
     EXPECT_EQ(saved[static_cast<std::size_t>(i)].name, option(i));
     EXPECT_EQ(saved[static_cast<std::size_t>(i)].value, "1");
   }
+}
+
+// LpOptions::Read on files of the test's own: HOME and CUPS_SERVERROOT point into a temporary
+// folder, LPDEST and PRINTER are unset.
+class LpOptionsRead : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/lp_options_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    ASSERT_EQ(mkdir((folder_ + "/.cups").c_str(), 0700), 0);
+    for (const char* name : {"HOME", "CUPS_SERVERROOT", "LPDEST", "PRINTER"}) {
+      saved_.emplace_back(name, Variable(std::getenv(name)));
+    }
+    setenv("HOME", folder_.c_str(), 1);
+    setenv("CUPS_SERVERROOT", folder_.c_str(), 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+    Write(SystemFile(), "Default office copies=2\n");
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string SystemFile() const { return folder_ + "/lpoptions"; }
+  std::string UserFile() const { return folder_ + "/.cups/lpoptions"; }
+
+  std::string folder_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(LpOptionsRead, TheUsersFileOverTheSystems) {
+  Write(UserFile(), "Default home\n");
+  const LpOptions lp = LpOptions::Read();
+  EXPECT_EQ(lp.Chosen(), "home");
+  EXPECT_EQ(lp.ChosenBy(), LpOptions::ChoiceSource::kUserFile);
+  EXPECT_EQ(lp.ChoiceFile(), UserFile());
+}
+
+// What stands where the user's lpoptions should be, and is not a regular file, counts as absent
+// (lp reads a directory as empty; it waits on a FIFO for a writer, which the program must not).
+struct NotAFileCase {
+  const char* name;
+  int (*make)(const char* path);
+};
+
+class LpOptionsNotAFile : public LpOptionsRead, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(LpOptionsNotAFile, CountsAsAbsent) {
+  ASSERT_EQ(GetParam().make(UserFile().c_str()), 0);
+  std::future<LpOptions> read = std::async(std::launch::async, [] { return LpOptions::Read(); });
+  const bool done = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!done) {
+    // A writer lets a blocked open() return, so that the test ends.
+    const int writer = open(UserFile().c_str(), O_WRONLY | O_NONBLOCK);
+    close(writer);
+  }
+  ASSERT_TRUE(done) << "reading the user's lpoptions blocked";
+  const LpOptions lp = read.get();
+  EXPECT_EQ(lp.Chosen(), "office");
+  EXPECT_EQ(lp.ChosenBy(), LpOptions::ChoiceSource::kSystemFile);
+  EXPECT_EQ(lp.ChoiceFile(), SystemFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lp, LpOptionsNotAFile,
+    testing::Values(NotAFileCase{"Fifo", [](const char* path) { return mkfifo(path, 0600); }},
+                    NotAFileCase{"Directory", [](const char* path) { return mkdir(path, 0700); }},
+                    NotAFileCase{"Device",
+                                 [](const char* path) { return symlink("/dev/zero", path); }}),
+    table_case::CaseName());
+
+// Of a file larger than the bound, the lines of its first kFileLimit bytes count.
+TEST_F(LpOptionsRead, OnlyTheFirstBytesOfAHugeFile) {
+  std::string text = "Dest office copies=3\n";
+  text += std::string(LpOptions::kFileLimit - text.size() - 1, '#') + "\nDefault home\n";
+  Write(UserFile(), text);
+  const LpOptions lp = LpOptions::Read();
+  EXPECT_EQ(lp.Chosen(), "office");
+  EXPECT_EQ(Saved(lp, "office"), "copies=3;");
+}
+
+// With HOME unset, libcups takes the user's home from the password database (lp reads
+// /root/.cups/lpoptions for root). The home is replaced, in a mount namespace of a child
+// process's own, by a folder of the test's.
+TEST_F(LpOptionsRead, WithoutHomeTheHomeOfThePasswordDatabase) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string home = user->pw_dir;
+  Write(UserFile(), "Default home\n");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount(folder_.c_str(), home.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      _exit(2);
+    }
+    unsetenv("HOME");
+    const LpOptions lp = LpOptions::Read();
+    const std::string answer = lp.Chosen() + "\n" + lp.ChoiceFile();
+    _exit(write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
+              ? 0
+              : 1);
+  }
+  close(pipeEnds[1]);
+  std::string answer;
+  char bytes[256];
+  for (ssize_t got; (got = read(pipeEnds[0], bytes, sizeof bytes)) > 0;) {
+    answer.append(bytes, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace of the test's own";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(answer, "home\n" + home + "/.cups/lpoptions");
 }
 
 TEST(LpDestination, TheQueueOfAnInstance) {
