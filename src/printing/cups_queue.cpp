@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -204,14 +206,44 @@ bool CancelJob(const std::string& queue, int job) {
 // request could not be made: a name too long for an address names no queue.
 std::optional<Reply> QueueAttributes(Connection& connection, const std::string& queue) {
   Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-  static const char* const kAttributes[] = {"printer-name",      "printer-type",
-                                            "member-names",      "media-default",
-                                            "media-col-default", "media-col-database"};
+  static const char* const kAttributes[] = {
+      "printer-name",      "printer-type",       "member-names",    "media-default",
+      "media-col-default", "media-col-database", "printer-defaults"};
   request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                             "requested-attributes", std::size(kAttributes), nullptr, kAttributes));
   ipp_t* made = request.Take();
   if (!made) return std::nullopt;
   return connection.Ask(made, "/");
+}
+
+// The kinds of value of a queue's default that libcups makes an option of.
+bool IsOptionValue(ipp_tag_t tag) {
+  return tag == IPP_TAG_BOOLEAN || tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER ||
+         tag == IPP_TAG_KEYWORD || tag == IPP_TAG_NAME || tag == IPP_TAG_RANGE;
+}
+
+// The saved options, each named as the scheduler names the default of that option when it has
+// one ("copies" for a saved "Copies", from copies-default): lp adds the saved options to the
+// queue's defaults without regard to case, and the scheduler reads only the names it knows.
+std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t* queue) {
+  constexpr std::string_view kDefault = "-default";
+  for (ipp_attribute_t* attribute = ippFirstAttribute(queue); attribute;
+       attribute = ippNextAttribute(queue)) {
+    const char* name = ippGetName(attribute);
+    if (!name || !IsOptionValue(ippGetValueTag(attribute))) continue;
+    const std::string_view full(name);
+    if (full.starts_with("notify-") || full.starts_with("print-quality-")) continue;
+    const std::size_t suffix = full.find(kDefault);
+    if (suffix == std::string_view::npos || suffix == 0) continue;
+    const std::string_view option = full.substr(0, suffix);
+    for (JobOption& each : saved) {
+      if (each.name.size() == option.size() &&
+          strncasecmp(each.name.data(), option.data(), option.size()) == 0) {
+        each.name = option;
+      }
+    }
+  }
+  return saved;
 }
 
 bool IsClass(ipp_t* queue) {
@@ -249,11 +281,11 @@ std::optional<CupsPaper> PaperOfClass(Connection& connection, ipp_t* cls,
 
 CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsProgress* progress) {
   const LpOptions lpOptions = LpOptions::Read();
-  const bool usersChoice = queue.empty() && !lpOptions.Chosen().empty();
+  const bool usersChoice = queue.empty() && lpOptions.ChosenBy() != LpOptions::ChoiceSource::kNone;
   std::string destination = queue.empty() ? lpOptions.Chosen() : queue;
   Connection connection(deadline, progress);
   if (!connection.Http()) return connection.Unconnected();
-  if (destination.empty()) {
+  if (!usersChoice && destination.empty()) {
     // Nothing of the user's chooses one: the scheduler's default.
     CupsAnswer fallback = SchedulersDefault(connection);
     if (fallback.outcome != CupsAnswer::kDone) return fallback;
@@ -274,8 +306,8 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsPr
 
   CupsAnswer found;
   found.queue = destination;
-  found.savedOptions = lpOptions.SavedOptions(destination);
   ipp_t* attributes = reply->ipp.get();
+  found.savedOptions = SpelledAsTheScheduler(lpOptions.SavedOptions(destination), attributes);
   found.isClass = IsClass(attributes);
   found.paper = found.isClass ? PaperOfClass(connection, attributes, found.savedOptions)
                               : PaperOfQueue(attributes, found.savedOptions);
