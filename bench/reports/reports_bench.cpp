@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <chrono>
+#include <memory>
 
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
 #include "numtext/fp_mode.h"
+#include "printing/qt_print_surface.h"
 #include "reports/amortization_schedule.h"
 
 namespace {
@@ -48,7 +50,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SkipWithError("run under scripts/cups-private");
     return;
   }
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   const LoanValues loan = CenturyOfWeeks();
   const double rows = static_cast<double>(ScheduleRows(loan).size());
   int pages = 0;

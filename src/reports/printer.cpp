@@ -1,11 +1,11 @@
 #include "reports/printer.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "printing/printer_faults.h"
-#include "printing/qt_print_surface.h"
 
-Printer::Printer() = default;
+Printer::Printer(PrintSurfaceMaker makeSurface) : makeSurface_(std::move(makeSurface)) {}
 
 Printer::Printer(std::unique_ptr<PrintSurface> surface) : surface_(std::move(surface)) {}
 
@@ -18,8 +18,7 @@ Printer::~Printer() {
 }
 
 PrintSurface& Printer::Surface() {
-  // Made at the first print, so that a program that never prints never asks CUPS for anything.
-  if (!surface_) surface_ = std::make_unique<QtPrintSurface>();
+  if (!surface_) surface_ = makeSurface_();
   return *surface_;
 }
 

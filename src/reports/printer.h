@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "printing/print_surface.h"
 
-/// The program's one printer: the system's default printer, looked up at the first opening of a
-/// job and kept for the life of the program, with its font. It allows one job at a time and
-/// refuses drawing while no job is open. The window owns one and hands it to the reports.
+/// Makes the surface that a printer draws on.
+using PrintSurfaceMaker = std::function<std::unique_ptr<PrintSurface>()>;
+
+/// The program's one printer: a printing device, made at the first opening of a job and kept for
+/// the life of the program, with its font. It allows one job at a time and refuses drawing while
+/// no job is open. The window owns one, on the user's printer, and hands it to the reports.
 class Printer {
  public:
-  /// The system's default printer, through Qt and CUPS.
-  Printer();
+  /// A printer on the surface that makeSurface makes at the first opening of a job, so that a
+  /// program that never prints never asks the printing system anything.
+  explicit Printer(PrintSurfaceMaker makeSurface);
   /// A printer drawing on surface (tests measure with fixed metrics this way).
   explicit Printer(std::unique_ptr<PrintSurface> surface);
   /// Ends a job still open, so that what was drawn is printed.
@@ -48,6 +53,7 @@ class Printer {
  private:
   PrintSurface& Surface();
 
+  PrintSurfaceMaker makeSurface_;
   std::unique_ptr<PrintSurface> surface_;
   bool printing_ = false;
   // The font until a report sets its own; every report sets it right after opening its job.

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "loan/loan_values.h"
+#include "printing/qt_print_surface.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "ui/show_fault.h"
@@ -66,7 +67,9 @@ const TForm1::ValueBox TForm1::kValueBoxes[] = {
     {lfBalloon, &TForm1::BalloonEdit, &TForm1::BalloonEditChange},
 };
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+// The window prints on the user's CUPS printer, as Qt lays the report out for it.
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), printer_([] { return std::make_unique<QtPrintSurface>(); }) {
   ApplyLayout();
   BindEvents();
   Dispatch(&TForm1::FormCreate);

@@ -20,6 +20,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,12 +182,20 @@ QString Unusable(const QString& platform) {
 }  // namespace
 
 WindowSystem ChooseWindowSystem() {
-  QStringList candidates;
+  // Each platform to try, with the entry that hands it to Qt.
+  struct Candidate {
+    QString platform;
+    QString entry;
+  };
+  std::vector<Candidate> candidates;
   const QString named = qEnvironmentVariable("QT_QPA_PLATFORM");
   if (!named.isEmpty()) {
-    // The user's own list, "name:options;name:options", which Qt tries in order.
+    // The user's own list, "name:argument:argument;name...", tried in its order. Qt would try
+    // the next entry only when a plugin fails to start, not when its display hangs, so it is
+    // handed the one entry that answered, its arguments kept. Qt takes the name in any case.
     for (const QString& entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      candidates.append(entry.section(QLatin1Char(':'), 0, 0));
+      const QString platform = entry.section(QLatin1Char(':'), 0, 0).toLower();
+      if (!platform.isEmpty()) candidates.push_back({platform, entry});
     }
   } else {
     const bool hasWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -199,14 +208,15 @@ WindowSystem ChooseWindowSystem() {
     }
     // Qt prefers X unless the session says it is a Wayland one.
     const bool waylandFirst = qgetenv("XDG_SESSION_TYPE") == "wayland" || !hasX;
-    if (hasWayland && waylandFirst) candidates.append(QStringLiteral("wayland"));
-    if (hasX) candidates.append(QStringLiteral("xcb"));
-    if (hasWayland && !waylandFirst) candidates.append(QStringLiteral("wayland"));
+    const Candidate wayland{QStringLiteral("wayland"), QStringLiteral("wayland")};
+    if (hasWayland && waylandFirst) candidates.push_back(wayland);
+    if (hasX) candidates.push_back({QStringLiteral("xcb"), QStringLiteral("xcb")});
+    if (hasWayland && !waylandFirst) candidates.push_back(wayland);
   }
   QStringList reasons;
-  for (const QString& platform : candidates) {
-    const QString reason = Unusable(platform);
-    if (reason.isEmpty()) return {named.isEmpty() ? platform.toLatin1() : QByteArray(), {}};
+  for (const Candidate& candidate : candidates) {
+    const QString reason = Unusable(candidate.platform);
+    if (reason.isEmpty()) return {candidate.entry.toLocal8Bit(), {}};
     reasons.append(reason);
   }
   return {{}, QStringLiteral("cannot open a window: ") + reasons.join(QLatin1String("; "))};

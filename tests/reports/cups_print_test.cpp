@@ -30,6 +30,7 @@
 #include "measuring_printer.h"
 #include "printing/cups_queue.h"
 #include "printing/printer_faults.h"
+#include "printing/qt_print_surface.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -126,7 +127,7 @@ class LoanValuesOnPaper : public CupsPrintTest,
 
 TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
   const ExpectedLoanValues& c = GetParam();
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, c.loan, Title(c.title));
   const std::vector<PdfLine> lines = PrintedPdf();
   const bool titled = !c.title.isEmpty();
@@ -160,7 +161,7 @@ class ScheduleOnPaper : public CupsPrintTest,
                         public testing::WithParamInterface<ExpectedSchedule> {};
 
 TEST_P(ScheduleOnPaper, Lines) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintAmortizationSchedule(printer, GetParam().loan, Title("House"));
   const std::vector<PdfLine> lines = PrintedPdf();
   std::vector<QString> expected;
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cups, ScheduleOnPaper, testing::ValuesIn(ExpectedSchedu
                          table_case::CaseName());
 
 TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintAmortizationSchedule(printer, ScheduleLoan(100000, 0.005, 600, 0), Title("House"));
   const std::vector<PdfLine> lines = PrintedPdf();
   ASSERT_GT(lines.back().page, 2);
@@ -194,7 +195,7 @@ TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
 }
 
 TEST_F(CupsPrintTest, PrintingTwiceGivesTheSamePdfText) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   const LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
   PrintAmortizationSchedule(printer, loan, Title("House"));
   const std::vector<PdfLine> first = PrintedPdf();
@@ -209,7 +210,7 @@ TEST_F(CupsPrintTest, PrintingTwiceGivesTheSamePdfText) {
 }
 
 TEST_F(CupsPrintTest, TheLoanValuesAfterTheScheduleShowTheSamePayment) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
   loan.InterestRate = 12;
   loan.Term = 0.5;
@@ -222,7 +223,7 @@ TEST_F(CupsPrintTest, TheLoanValuesAfterTheScheduleShowTheSamePayment) {
 }
 
 TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   std::vector<std::string> refusals;
   // Handled at the first page hand-off, as a button press in the window would be.
   QTimer::singleShot(0, [&] {
@@ -269,7 +270,7 @@ class SymbolsOnPaper : public CupsPrintTest {
 
 TEST_F(SymbolsOnPaper, EmojiAndSymbolsInTheTitleAreDrawnAsOutlines) {
   const QString title = QString::fromUtf8("A \U0001F697 B \U0001F600 C \u2605 \u2713 \u263A");
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
   std::map<QString, PdfWord> words;
   for (const PdfLine& line : PrintedPdf()) {
@@ -345,14 +346,14 @@ TEST_F(UsersPrinterTest, TheReportGoesWhereLpSendsItWithTheSavedOptions) {
   // default printer without saved options, is what lp is then given.
   qputenv("LPDEST", qgetenv("LOANCALC_CUPS_QUEUE"));
   {
-    Printer printer;
+    Printer printer(std::make_unique<QtPrintSurface>());
     PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   }
   qunsetenv("LPDEST");
   ASSERT_TRUE(WaitForPrintedOutput());
   EXPECT_FALSE(QFile::exists(output_)) << "printed on the lpoptions default despite LPDEST";
 
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForIdleScheduler());
   ASSERT_TRUE(QFile::exists(output_)) << "not printed on the printer chosen with lpoptions";
@@ -382,7 +383,7 @@ TEST_F(UsersPrinterTest, ARawQueueGetsTheLocalesPaperOrTheSavedOne) {
   qputenv("LPDEST", "raw");
   const auto loggedPaper = [](int job) {
     {
-      Printer printer;
+      Printer printer(std::make_unique<QtPrintSurface>());
       PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
     }
     // Until the scheduler has logged the job-th job of the queue.
@@ -470,7 +471,7 @@ TEST_F(CupsPrintTest, ARightToLeftTitleReadsInOrderOnEveryLine) {
   QString title;
   for (int i = 0; i < 34; ++i) title += (i % 2 == 0 ? shalom : olam) + u' ';
   title.chop(1);
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
   const std::vector<PdfLine> lines = PrintedPdf();
   ASSERT_EQ(lines.size(), 7u) << "the title takes two lines";
@@ -486,7 +487,7 @@ TEST_F(CupsPrintTest, ARightToLeftTitleReadsInOrderOnEveryLine) {
 
 // Under "cups-private run --no-printer" and "--no-scheduler".
 TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   for (int press = 1; press <= 2; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
     try {
@@ -507,7 +508,7 @@ TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
 
 // Under "cups-private run --no-printer" only: a printer installed later is found.
 TEST(NoDefaultPrinter, APrinterAddedLaterIsFoundAtTheNextPress) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   EXPECT_THROW(PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t")),
                EPrinter);
   ASSERT_TRUE(AddPrivatePrinter());

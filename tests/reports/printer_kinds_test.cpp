@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
 
 #include "common/expected_report_lines.h"
 #include "common/pdf_lines.h"
@@ -16,6 +17,7 @@
 #include "common/report_title.h"
 #include "common/test_loans.h"
 #include "measuring_printer.h"
+#include "printing/qt_print_surface.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -150,7 +152,7 @@ class PrinterKind : public MeasuringPrinterTest {
 };
 
 TEST_F(PrinterKind, ShortReportCompletesOnOnePageOfTheQueuesPaper) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   EXPECT_EQ(PagesOfTheCompletedJob(), 1);
@@ -162,7 +164,7 @@ TEST_F(PrinterKind, ShortReportCompletesOnOnePageOfTheQueuesPaper) {
 TEST_F(PrinterKind, AScheduleTakesThePagesThatThePrintableHeightGives) {
   const LoanValues loan = ScheduleLoan(100000, 0.005, 600, 0);
   const int rows = static_cast<int>(ScheduleRows(loan).size());
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintAmortizationSchedule(printer, loan, Title("House"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const int pages = SchedulePages(rows);
@@ -176,7 +178,7 @@ TEST_F(PrinterKind, AScheduleTakesThePagesThatThePrintableHeightGives) {
 // Needs a text layer: the kinds whose output keeps the text as text.
 TEST_F(PrinterKind, TheWorkedScheduleReadsBackLineForLine) {
   const ExpectedSchedule& schedule = ExpectedSchedules().front();
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintAmortizationSchedule(printer, schedule.loan, Title("House"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const std::vector<PdfLine> lines = ReadPdfLines(OutputAsPdf());
@@ -190,7 +192,7 @@ TEST_F(PrinterKind, TheWorkedScheduleReadsBackLineForLine) {
 
 // A printer that gets PostScript: the text must reach it as outlines, not as bitmaps.
 TEST_F(PrinterKind, TheTextStaysOutlineText) {
-  Printer printer;
+  Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const QString fonts = QString::fromLatin1(RunTool("pdffonts", {OutputAsPdf()}));
