@@ -176,9 +176,11 @@ TEST_F(CupsQueueTest, APasswordIsNeverAskedForOnTheTerminal) {
     if (got <= 0) break;
     written.append(bytes, static_cast<std::size_t>(got));
   }
-  if (waitpid(child, nullptr, WNOHANG) == 0) kill(child, SIGKILL);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
   close(terminal);
   EXPECT_EQ(written, "");
   ASSERT_TRUE(WIFEXITED(status));

@@ -427,7 +427,7 @@ TEST_F(UsersPrinterTest, AClassPrintsOnItsMembersPaperAsWithLp) {
     }
   } removed;
   {
-    Printer printer;
+    Printer printer(std::make_unique<QtPrintSurface>());
     PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   }
   ASSERT_TRUE(WaitForIdleScheduler());

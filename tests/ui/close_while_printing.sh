@@ -66,13 +66,17 @@ case $kind in
   *) die "no such kind: $kind" ;;
 esac
 
-# From the principal box to Print Loan Values by the focus order (term, interest, payment,
-# balloon, OK, the selected frequency), and the space bar presses it.
-xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab
+# From the principal box to Print Loan Values by the focus order (term, the selected term unit,
+# interest, payment, balloon, OK, the selected frequency), and the space bar presses it.
+threads() { ls "/proc/$app_pid/task" | wc -l; }
+xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab
 sleep 0.2
+before=$(threads)
 xdotool key space
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the window was closed"
+# The press waits on a thread of its own: without it, nothing would be waiting.
+(($(threads) > before)) || fail "the print was not waiting when the window was closed"
 "$close_window" "$window" || die "could not ask the window to close"
 closed=$(date +%s%N)
 

@@ -36,9 +36,13 @@ int main(int argc, char* argv[]) {
   message.type = Atom(x, "WM_PROTOCOLS");
   message.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&message));
-  const int failed = xcb_flush(x) <= 0;
+  xcb_generic_error_t* error =
+      xcb_request_check(x, xcb_send_event_checked(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                                  reinterpret_cast<const char*>(&message)));
+  if (error)
+    std::fprintf(stderr, "close_window: the X server refused (error %d)\n", error->error_code);
+  const bool failed = error != nullptr || message.type == XCB_ATOM_NONE;
+  std::free(error);
   xcb_disconnect(x);
-  return failed;
+  return failed ? 1 : 0;
 }
