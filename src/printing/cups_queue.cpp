@@ -232,7 +232,13 @@ std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t
     const char* name = ippGetName(attribute);
     if (!name || !IsOptionValue(ippGetValueTag(attribute))) continue;
     const std::string_view full(name);
-    if (full.starts_with("notify-") || full.starts_with("print-quality-")) continue;
+    // The paper's default comes with the queue's attributes for the paper; lp does not have it
+    // among the defaults it names the saved options after (its jobs carry a saved "MEDIA" as it
+    // is, checked with Debian 12's scheduler).
+    if (full.starts_with("notify-") || full.starts_with("print-quality-") ||
+        full == "media-default") {
+      continue;
+    }
     const std::size_t suffix = full.find(kDefault);
     if (suffix == std::string_view::npos || suffix == 0) continue;
     const std::string_view option = full.substr(0, suffix);
@@ -293,7 +299,10 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsPr
   }
   // Asked by hand: cupsGetNamedDest falls back on a connection of its own, without a bound, when
   // its request fails.
-  const std::optional<Reply> reply = QueueAttributes(connection, QueueOf(destination));
+  // A name without a queue (LPDEST or PRINTER set but empty) names none that exists, as for lp.
+  const std::string queueName = QueueOf(destination);
+  const std::optional<Reply> reply =
+      queueName.empty() ? std::nullopt : QueueAttributes(connection, queueName);
   if (!reply || !reply->Succeeded()) {
     CupsAnswer failure = reply ? connection.Failure(*reply) : Answer(CupsAnswer::kNotFound);
     failure.queue = destination;

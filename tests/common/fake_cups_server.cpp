@@ -151,6 +151,7 @@ std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestI
         break;
       }
       ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
+      ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "copies-default", 1);
       char name[IPP_MAX_NAME];
       pwgFormatSizeName(name, sizeof name, "custom", "fake", paper.width, paper.length, nullptr);
       ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, name);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/fake_cups_server.h"
@@ -97,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"AsksForAPassword", Answer::kUnauthorized, CupsAnswer::kNeedsPassword, ""},
         LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""}),
     table_case::CaseName());
+
+// LPDEST or PRINTER set but empty names a printer that does not exist, as lp says: the lookup
+// asks nothing, and says where the name came from.
+TEST_F(CupsQueueTest, AnEmptyLpdestOrPrinterNamesNoPrinter) {
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    SCOPED_TRACE(variable);
+    setenv(variable, "", 1);
+    FakeCupsServer server({{}, Answer::kIpp, {}, {}});
+    const CupsAnswer answer = Find(server);
+    unsetenv(variable);
+    EXPECT_EQ(answer.outcome, CupsAnswer::kNotFound);
+    EXPECT_EQ(answer.chosenBy, std::string_view(variable) == "LPDEST"
+                                   ? LpOptions::ChoiceSource::kLpdest
+                                   : LpOptions::ChoiceSource::kPrinter);
+    EXPECT_EQ(server.Operations(), std::vector<std::string>());
+  }
+}
+
+// A saved option is named as the scheduler names its default ("copies" from copies-default), as
+// lp's jobs carry it, whatever its case in lpoptions; the paper keeps its name (lp's jobs carry
+// "MEDIA" as saved, which the scheduler does not read).
+TEST_F(CupsQueueTest, SavedOptionsAreNamedAsTheSchedulersDefaults) {
+  { std::ofstream(home_ + "/lpoptions") << "Default fake Copies=2 NUMBER-UP=2 Foo=1 MEDIA=A4\n"; }
+  FakeCupsServer server({{}, Answer::kIpp, {}, {}});
+  const CupsAnswer answer = Find(server);
+  ASSERT_EQ(answer.outcome, CupsAnswer::kDone);
+  std::string saved;
+  for (const JobOption& option : answer.savedOptions)
+    saved += option.name + "=" + option.value + ";";
+  EXPECT_EQ(saved, "copies=2;Foo=1;MEDIA=A4;NUMBER-UP=2;");
+}
 
 TEST_F(CupsQueueTest, TheDefaultPrintersPaperComesWithIt) {
   FakeCupsServer::Paper paper{29700, 42000, 100, 200, 300, 400};
