@@ -104,8 +104,8 @@ QString Reason(const CupsAnswer& answer) {
   throw EPrinter(message.toStdString());
 }
 
-const char* const kNoPrintableArea =
-    "The report cannot be printed: the margins of the printer's paper leave nothing to print on";
+const std::string kNoPrintableArea = std::string(kReportCannotBePrinted) +
+                                     "the margins of the printer's paper leave nothing to print on";
 
 // The paper for a printer that names none, such as a raw queue, which hands the document on as
 // it is: the one of the user's locale, Letter where US measures are used and A4 elsewhere, with

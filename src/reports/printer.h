@@ -36,6 +36,8 @@ class Printer {
   /// Sets the font's size in points, then its face. The font outlives the job: the next job
   /// starts with it.
   void SetFont(int size, const QString& name);
+  int FontSize() const { return fontSize_; }
+  const QString& FontName() const { return fontName_; }
   int TextWidth(const QString& text);
   int TextHeight(const QString& text);
   int FontHeight();

@@ -1,6 +1,7 @@
 #include "reports/printer_text_channel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "printing/printer_faults.h"
 
@@ -18,12 +19,39 @@ void PrinterTextChannel::OpenJob() {
   open_ = true;
   pageWidth_ = area.width();
   pageHeight_ = area.height();
+  StartAtTop();
+}
+
+void PrinterTextChannel::StartAtTop() {
+  pages_ = 1;
   x_ = 0;
   y_ = 0;
   lineHeight_ = 0;
   pending_.clear();
   direction_ = Qt::LeftToRight;
   run_.clear();
+}
+
+int PrinterTextChannel::CountPages(const std::function<void(PrinterTextChannel&)>& writeLines) {
+  printer_.RequirePrinting();
+  const int fontSize = printer_.FontSize();
+  const QString fontName = printer_.FontName();
+  counting_ = true;
+  StartAtTop();
+  try {
+    writeLines(*this);
+    Flush();
+  } catch (...) {
+    counting_ = false;
+    // Refused: the job has ended. Any other fault comes again when the lines are written for
+    // good, after what comes before it has been drawn, and is shown then.
+    if (!open_) throw;
+  }
+  const int pages = pages_;
+  counting_ = false;
+  printer_.SetFont(fontSize, fontName);
+  StartAtTop();
+  return pages;
 }
 
 void PrinterTextChannel::SetFont(int size, const QString& name) {
@@ -40,11 +68,15 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
 void PrinterTextChannel::RequireRoomForLines() {
   const int line = printer_.TextHeight(QStringLiteral("X")) + 2;
   if (pageHeight_ >= 3 * line && pageWidth_ >= 8 * printer_.AverageCharWidth()) return;
+  RefuseJob(std::string(kReportCannotBePrinted) +
+            "the printable area of the printer's paper is too small to hold a line of it");
+}
+
+void PrinterTextChannel::RefuseJob(const std::string& message) {
+  counting_ = false;
   open_ = false;
   printer_.AbandonJob();
-  throw EPrinter(
-      "The report cannot be printed: the printable area of the printer's paper is too small to "
-      "hold a line of it");
+  throw EPrinter(message);
 }
 
 void PrinterTextChannel::WriteText(const QString& text) {
@@ -102,12 +134,8 @@ void PrinterTextChannel::Place() {
   QString run = std::move(pending_);
   pending_.clear();
   while (!run.isEmpty()) {
-    QString part = run;
-    int width = printer_.TextWidth(part);
-    while (!part.isEmpty() && width > pageWidth_ - x_) {
-      part.chop(part.size() >= 2 && part.back().isLowSurrogate() ? 2 : 1);
-      width = printer_.TextWidth(part);
-    }
+    int width = 0;
+    QString part = FittingPart(run, pageWidth_ - x_, &width);
     if (part.isEmpty() && x_ == 0) {
       // Not even one character fits on an empty line: draw it anyway, past the edge, so that
       // the text moves on instead of opening empty lines for ever.
@@ -130,11 +158,60 @@ void PrinterTextChannel::Place() {
   }
 }
 
+namespace {
+
+// Where the character after the first n of text ends, and where the one before them begins; a
+// character made of two halves is never split.
+qsizetype NextEnd(const QString& text, qsizetype n) {
+  return n + 1 < text.size() && text[n].isHighSurrogate() && text[n + 1].isLowSurrogate() ? n + 2
+                                                                                          : n + 1;
+}
+qsizetype PreviousEnd(const QString& text, qsizetype n) {
+  return n >= 2 && text[n - 1].isLowSurrogate() ? n - 2 : n - 1;
+}
+
+}  // namespace
+
+// A text too wide for the room is cut where its average character width says, then moved a
+// character at a time to the longest start that fits, so that a line is found in a few
+// measurements rather than one for every character cut off (a schedule row on a label loses
+// tens of characters at each cut). Widths grow with the characters added, so this is the cut
+// that taking characters off the end one by one would find.
+QString PrinterTextChannel::FittingPart(const QString& text, int room, int* partWidth) {
+  const int whole = printer_.TextWidth(text);
+  if (whole <= room) {
+    *partWidth = whole;
+    return text;
+  }
+  qsizetype n =
+      whole > 0
+          ? static_cast<qsizetype>(static_cast<long long>(text.size()) * std::max(room, 0) / whole)
+          : 0;
+  n = std::min(n, text.size() - 1);
+  if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+  int width = printer_.TextWidth(text.left(n));
+  if (width <= room) {
+    for (qsizetype next = NextEnd(text, n); next < text.size(); next = NextEnd(text, n)) {
+      const int nextWidth = printer_.TextWidth(text.left(next));
+      if (nextWidth > room) break;
+      n = next;
+      width = nextWidth;
+    }
+  } else {
+    while (n > 0 && width > room) {
+      n = PreviousEnd(text, n);
+      width = printer_.TextWidth(text.left(n));
+    }
+  }
+  *partWidth = width;
+  return text.left(n);
+}
+
 // Drawn whole, so that the platform orders the characters of the run as one text: parts drawn
 // one after the other from left to right would put a right-to-left text's parts in reverse.
 void PrinterTextChannel::DrawRun() {
   if (run_.isEmpty()) return;
-  printer_.DrawText(runX_, y_, run_, direction_);
+  if (!counting_) printer_.DrawText(runX_, y_, run_, direction_);
   run_.clear();
 }
 
@@ -146,7 +223,8 @@ void PrinterTextChannel::NewLine() {
 }
 
 void PrinterTextChannel::NewPage() {
-  printer_.NewPage();
+  if (!counting_) printer_.NewPage();
+  ++pages_;
   x_ = 0;
   y_ = 0;
   lineHeight_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <string>
 
 #include "reports/printer.h"
 
@@ -41,9 +43,22 @@ class PrinterTextChannel {
   void EndLine();
   /// Draws the pending text, ends the page and hands the document to the printer.
   void CloseJob();
+  /// Ends the job without printing anything, in an EPrinter with message.
+  [[noreturn]] void RefuseJob(const std::string& message);
+
+  /// The pages that what writeLines writes takes on the open job's paper, worked out by placing
+  /// it from the top of the first page without drawing it; afterwards the job is as it was
+  /// before (at the top of its first page, in the printer's font of then). Faster than drawing:
+  /// only the widths of the lines are measured. Paper without room ends the job in an EPrinter;
+  /// any other fault of writeLines ends the count where it was raised.
+  int CountPages(const std::function<void(PrinterTextChannel&)>& writeLines);
 
  private:
+  void StartAtTop();
   void RequireRoomForLines();
+  /// The longest start of text that fits in width, at least one character when none does and
+  /// x is 0; its width.
+  QString FittingPart(const QString& text, int width, int* partWidth);
   void Flush();
   void Place();
   void DrawRun();
@@ -52,7 +67,9 @@ class PrinterTextChannel {
   void Tab();
 
   Printer& printer_;
-  bool open_ = false;  // this channel's job is the printer's open job
+  bool open_ = false;      // this channel's job is the printer's open job
+  bool counting_ = false;  // placing without drawing, to count the pages
+  int pages_ = 0;          // pages begun, counting or drawing
   int x_ = 0;
   int y_ = 0;
   int pageWidth_ = 0;

@@ -1,8 +1,29 @@
 #include "reports/report_job.h"
 
+#include <string>
+
+#include "printing/printer_faults.h"
+
+namespace {
+
+// The most pages a report may take on the printer's paper. The longest schedule the program
+// makes, of 10,000 payments, takes about 200 pages of A5 and 590 of A6 or of 4 x 6 inch labels;
+// a report that needs more is on paper far too small for it, labels or receipts, where a century
+// of weekly payments would come out as 1,742 labels of 62 x 29 mm.
+constexpr int kMostPages = 1000;
+
+}  // namespace
+
 void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChannel&)>& writeLines) {
   PrinterTextChannel channel(printer);
   channel.OpenJob();
+  const int pages = channel.CountPages(writeLines);
+  if (pages > kMostPages) {
+    channel.RefuseJob(std::string(kReportCannotBePrinted) + "it would take " +
+                      std::to_string(pages) + " pages of the printer's paper, more than the " +
+                      std::to_string(kMostPages) +
+                      " that any report needs on office paper; the paper is too small for it");
+  }
   try {
     writeLines(channel);
   } catch (...) {

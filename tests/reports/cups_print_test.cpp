@@ -27,6 +27,7 @@
 #include "common/report_title.h"
 #include "common/table_case.h"
 #include "common/test_loans.h"
+#include "loan/amortization_rows.h"
 #include "measuring_printer.h"
 #include "printing/cups_queue.h"
 #include "printing/printer_faults.h"
@@ -440,6 +441,49 @@ TEST_F(UsersPrinterTest, AClassPrintsOnItsMembersPaperAsWithLp) {
   ASSERT_TRUE(RunCupsClient("lp", {memberOutput}));
   ASSERT_TRUE(WaitForIdleScheduler());
   EXPECT_EQ(program, NewestJobLog());
+}
+
+// A label printer (62 x 29 mm, from its PPD), made the printer lp would use for the test.
+class LabelPrinterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RunCupsClient(
+        "lpadmin", {"-p", "label", "-v", "file://" + output_, "-P", LOANCALC_LABEL_PPD, "-E"}));
+    qputenv("LPDEST", "label");
+  }
+  void TearDown() override {
+    qunsetenv("LPDEST");
+    EXPECT_TRUE(RunCupsClient("lpadmin", {"-x", "label"}));
+  }
+
+  const QString output_ = CupsDir() + "/label.pdf";
+};
+
+// A century of weekly payments would take well over a thousand labels: it is refused with its
+// page count, and nothing reaches the scheduler.
+TEST_F(LabelPrinterTest, ACenturyOfWeeksIsRefusedBeforeAnythingIsSent) {
+  LoanValues century = ScheduleLoan(100000, 0.06 / kWeekly, 115.36, 0);
+  century.PaymentsPerYear = kWeekly;
+  ASSERT_EQ(ScheduleRows(century).size(), 5220u);
+  QString fault;
+  try {
+    Printer printer(std::make_unique<QtPrintSurface>());
+    PrintAmortizationSchedule(printer, century, Title("House"));
+  } catch (const EPrinter& printerFault) {
+    fault = QString::fromStdString(printerFault.Message());
+  }
+  const QRegularExpressionMatch pages =
+      QRegularExpression(
+          "^The report cannot be printed: it would take (\\d+) pages of the "
+          "printer's paper, more than the 1000 that any report needs on office "
+          "paper; the paper is too small for it$")
+          .match(fault);
+  ASSERT_TRUE(pages.hasMatch()) << fault.toStdString();
+  EXPECT_GT(pages.captured(1).toInt(), 1000);
+  ASSERT_TRUE(WaitForIdleScheduler());
+  EXPECT_FALSE(QFile::exists(output_));
+  QFile log(CupsDir() + "/log/page_log");
+  EXPECT_FALSE(log.open(QIODevice::ReadOnly) && ("\n" + log.readAll()).contains("\nlabel "));
 }
 
 // The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its

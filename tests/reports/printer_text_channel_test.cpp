@@ -87,6 +87,41 @@ TEST_F(ChannelTest, TextWiderThanThePageIsCutAndGoesOnAtTheNextLine) {
   EXPECT_TRUE(text.left(50).endsWith(" be")) << "the cut falls inside a word";
 }
 
+// A line too wide is cut at the longest start that fits, also where its characters are of very
+// different widths ("i" 1 pixel, "x" 8), so that the average width points far from the cut, and
+// never between the two halves of a character.
+struct CutCase {
+  const char* name;
+  int width;
+  QString text;
+  qsizetype firstLine;  ///< how many of its characters the first line holds
+};
+class LongestStartThatFits : public ChannelTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(LongestStartThatFits, IsTheFirstLine) {
+  const CutCase& c = GetParam();
+  MakePrinter({c.width, 600});
+  Open();
+  Line(c.text);
+  const std::vector<PrintedLine> expected = {{1, 0, c.text.left(c.firstLine)},
+                                             {1, 18, c.text.mid(c.firstLine)}};
+  EXPECT_EQ(PrintedLines(*log_), expected);
+}
+
+const QString kEmoji = QStringLiteral("\U0001F600");  // two halves, 16 pixels
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, LongestStartThatFits,
+    testing::Values(
+        // 50 + 6 * 8 = 98 of 100 pixels: the average width points at character 46.
+        CutCase{"NarrowThenWide", 100, QString(50, u'i') + QString(10, u'x'), 56},
+        // 12 * 8 + 4 = 100 of 100 pixels: the average width points at character 42.
+        CutCase{"WideThenNarrow", 100, QString(12, u'x') + QString(50, u'i'), 16},
+        // 96 pixels; the emoji's first half would end at 104.
+        CutCase{"BeforeATwoHalfCharacter", 105, QString(12, u'x') + kEmoji + QString(5, u'x'), 12},
+        CutCase{"AfterATwoHalfCharacter", 112, QString(12, u'x') + kEmoji + QString(5, u'x'), 14}),
+    table_case::CaseName());
+
 TEST_F(ChannelTest, TextGoesOnWhereThePreviousPieceEndedAndWrapsFromThere) {
   MakePrinter({400, 600});
   Open();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/expected_report_lines.h"
 #include "common/report_title.h"
 #include "common/table_case.h"
 #include "common/test_loans.h"
 #include "fake_print_surface.h"
+#include "loan/amortization_rows.h"
 #include "loan/schedule_faults.h"
 #include "printing/printer_faults.h"
 #include "qstring_print.h"
@@ -167,6 +170,52 @@ TEST_F(ReportTest, ALongScheduleGoesOnAtTheTopOfTheNextPageWithNothingRepeated) 
     EXPECT_NE(lines[i].text, kScheduleTitle);
   }
 }
+
+// A report that would take more than 1,000 pages of the printer's paper is refused, with its page
+// count, before anything is drawn. On paper 1000 x 54, which holds two lines of size 8 text, a
+// schedule of a loan without interest takes 4 pages for its first lines, then one for every two
+// rows, and one more, empty, when the last page is full.
+struct PageRuleCase {
+  const char* name;
+  int rows;
+  int pages;
+  bool refused;
+};
+class PageRule : public ReportTest, public testing::WithParamInterface<PageRuleCase> {};
+
+TEST_P(PageRule, RefusesMoreThanAThousandPagesBeforeDrawing) {
+  const PageRuleCase& c = GetParam();
+  MakePrinter({1000, 54});
+  const LoanValues loan = ScheduleLoan(c.rows, 0, 1, 0);
+  ASSERT_EQ(ScheduleRows(loan).size(), static_cast<std::size_t>(c.rows));
+  if (!c.refused) {
+    PrintAmortizationSchedule(*printer_, loan, Title("House"));
+    EXPECT_EQ(log_->pagesPerJob, std::vector<int>{c.pages});
+    EXPECT_EQ(log_->drawn.size(), static_cast<std::size_t>(c.rows + 7));
+    return;
+  }
+  try {
+    PrintAmortizationSchedule(*printer_, loan, Title("House"));
+    ADD_FAILURE() << "printed";
+  } catch (const EPrinter& fault) {
+    EXPECT_EQ(fault.Message(), "The report cannot be printed: it would take " +
+                                   std::to_string(c.pages) +
+                                   " pages of the printer's paper, more than the 1000 that any "
+                                   "report needs on office paper; the paper is too small for it");
+  }
+  EXPECT_EQ(log_->jobsAbandoned, 1);
+  EXPECT_EQ(log_->jobsEnded, 0);
+  EXPECT_TRUE(log_->drawn.empty());
+  EXPECT_EQ(log_->page, 1) << "pages begun on the printer";
+  EXPECT_FALSE(printer_->Printing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, PageRule,
+                         testing::Values(PageRuleCase{"TwelveRows", 12, 11, false},
+                                         PageRuleCase{"AThousandPages", 1991, 1000, false},
+                                         PageRuleCase{"OnePageMore", 1993, 1001, true},
+                                         PageRuleCase{"ACenturyOfWeeks", 5220, 2615, true}),
+                         table_case::CaseName());
 
 TEST_F(ReportTest, PrintingTwiceGivesTheSameLines) {
   LoanValues loan;
