@@ -89,8 +89,12 @@ QString Reason(const CupsAnswer& answer) {
       where = QStringLiteral("the default in %1").arg(QString::fromStdString(answer.choiceFile));
       break;
   }
-  throw EPrinter(
-      QStringLiteral("There is no printer \"%1\", which %2 names").arg(queue, where).toStdString());
+  // Set but empty, LPDEST or PRINTER still chooses, as with lp: no printer at all.
+  const QString message =
+      queue.isEmpty()
+          ? QStringLiteral("%1 is set but names no printer").arg(where)
+          : QStringLiteral("There is no printer \"%1\", which %2 names").arg(queue, where);
+  throw EPrinter((message.left(1).toUpper() + message.mid(1)).toStdString());
 }
 
 // The fault for a request the scheduler did not answer as asked.

@@ -213,6 +213,8 @@ const FailureCase kFailures[] = {
     {"LPDEST names a printer that does not exist", false, false, SetVariable("LPDEST", "nosuch"),
      "There is no printer \"nosuch\", which the environment variable LPDEST names.", 5,
      RestoreVariable("LPDEST")},
+    {"LPDEST set but empty", false, false, SetVariable("LPDEST", ""),
+     "The environment variable LPDEST is set but names no printer.", 5, RestoreVariable("LPDEST")},
     {"PRINTER names a printer that does not exist", false, false, SetVariable("PRINTER", "nosuch"),
      "There is no printer \"nosuch\", which the environment variable PRINTER names.", 5,
      RestoreVariable("PRINTER")},
