@@ -201,8 +201,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 // The window is what AT-SPI calls a frame, the role of an application's main window; Qt's AT-SPI
 // bridge reports the Border role as that frame, and Qt has no role named so. The panel that holds
-// the payment frequency's buttons is their group, not a caption: a screen reader says its name
-// once on the way into the group.
+// the payment frequency's buttons is a group without a name, not a caption: each button names its
+// group in its description, as the term unit's do (Orca 48 says a named group's name twice).
 QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("TForm1") && object->isWidgetType()) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Border);
@@ -304,7 +304,6 @@ void TForm1::ApplyLayout() {
   OKButton = MakeButton(this, "OKButton", QStringLiteral("OK"));
   Panel2 = MakePanel(this, "Panel2", QString());
   QButtonGroup* frequencies = MakeGroup(Panel2, QStringLiteral("Payment frequency"));
-  Panel2->setAccessibleName(frequencies->objectName());
   MnthPayRadioButton1 =
       MakeRadio(frequencies, Panel2, "MnthPayRadioButton1", QStringLiteral("Monthly"), true);
   YrpayRadioButton1 =
@@ -366,5 +365,5 @@ void TForm1::ApplyLayout() {
   // A screen reader reads the term unit's group name with each of its buttons, as it reads a
   // box's label with the box; the payment frequency's name it reads from the panel around them.
   DescribeRadioGroup(termUnits, termUnits->objectName());
-  DescribeRadioGroup(frequencies, QString());
+  DescribeRadioGroup(frequencies, frequencies->objectName());
 }

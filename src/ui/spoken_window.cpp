@@ -224,6 +224,33 @@ class FocusToldAgain final : public QObject {
   }
 };
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Orca 48 (with Qt 6.8) reads no window's description when the window comes up: the hint is
+// announced instead, once, when the window is first activated, after what the screen reader says
+// of the window and its focus. Orca 43 (with Qt 6.4) reads the description, and an announcement
+// there would say the hint twice.
+class HintSaidAtStart final : public QObject {
+ public:
+  HintSaidAtStart(QWidget* window, QString hint) : QObject(window), hint_(std::move(hint)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      auto* window = static_cast<QWidget*>(watched);
+      QTimer::singleShot(0, window, [window, hint = hint_] { Announce(window, hint); });
+      window->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QString hint_;
+};
+#endif
+
 AnnouncementListener& Listener() {
   static AnnouncementListener listener;
   return listener;
@@ -243,6 +270,9 @@ void MakeSpoken(QWidget* window, const QString& hint) {
   Q_UNUSED(installed);
   // A screen reader reads the window's description when the window comes up.
   window->setAccessibleDescription(hint);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  new HintSaidAtStart(window, hint);
+#endif
   new FocusToldAgain(window);
 }
 

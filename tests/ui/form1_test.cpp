@@ -258,8 +258,7 @@ class Form1Test : public Form1Fixture {
 
   // What a screen reader is told of each control: its name and description. The payment box is
   // the solved one at start; the interest box's second label follows its value; a radio button's
-  // description gives its place in its group, left to right as on the screen, and names the term
-  // unit's group, which has no container to name it (Panel2 names the payment frequency's).
+  // description names its group and gives its place in it, left to right as on the screen.
   void accessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
@@ -280,12 +279,12 @@ class Form1Test : public Form1Fixture {
         {"years", "YearRadioButton", "Years", "Term unit, 1 of 3"},
         {"months", "MonthsRadioButton", "Months", "Term unit, 2 of 3"},
         {"weeks", "WeeksRadioButton", "Weeks", "Term unit, 3 of 3"},
-        {"yearly", "YrpayRadioButton1", "Yearly", "1 of 3"},
-        {"monthly", "MnthPayRadioButton1", "Monthly", "2 of 3"},
-        {"weekly", "WkPayRadioButton1", "Weekly", "3 of 3"},
+        {"yearly", "YrpayRadioButton1", "Yearly", "Payment frequency, 1 of 3"},
+        {"monthly", "MnthPayRadioButton1", "Monthly", "Payment frequency, 2 of 3"},
+        {"weekly", "WkPayRadioButton1", "Weekly", "Payment frequency, 3 of 3"},
         {"print loan values", "PrintLoanButton1", "Print Loan Values", ""},
         {"hint", "Panel1", "Put 0 in the box you want to Calculate.", ""},
-        {"frequency panel", "Panel2", "Payment frequency", ""},
+        {"frequency panel", "Panel2", "", ""},
         {"separator", "Shape2", "Separator", ""},
     };
     for (const auto& row : rows) {
