@@ -15,7 +15,6 @@
 #include "ui/show_fault.h"
 #include "ui/single_press.h"
 #include "ui/solved_look.h"
-#include "ui/spoken_window.h"
 
 namespace {
 
@@ -91,7 +90,6 @@ void TForm1::SetFieldText(LoanField field, const std::string& text) {
 
 void TForm1::SetFieldColor(LoanField field, FieldColor colour) {
   ShowSolved(FieldEdit(field), colour == clLime);
-  if (colour == clLime) TellSolved(FieldEdit(field));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
