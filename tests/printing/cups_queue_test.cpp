@@ -190,15 +190,30 @@ TEST_F(CupsQueueTest, ADeadlineSpentBeforeConnectingIsATimeOut) {
 // would wait for an answer that nobody gives. Nothing is written to the terminal, and the request
 // fails at once with the reason.
 TEST_F(CupsQueueTest, APasswordIsNeverAskedForOnTheTerminal) {
-  FakeCupsServer server({{}, Answer::kUnauthorized, {}, {}});
-  setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+  // Forked while this process has one thread, so that no lock of another thread (the stand-in's,
+  // the allocator's) is held for ever in the child; the child is told the stand-in's socket after.
+  int socketPath[2];
+  ASSERT_EQ(pipe(socketPath), 0);
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(socketPath[1]);
+    char path[4096] = {};
+    for (std::size_t got = 0; got + 1 < sizeof path;) {
+      const ssize_t n = read(socketPath[0], path + got, sizeof path - 1 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    setenv("CUPS_SERVER", path, 1);
     const CupsAnswer answer = FindCupsQueue("", Clock::now() + std::chrono::seconds(5));
     _exit(answer.outcome == CupsAnswer::kNeedsPassword ? 0 : 1);
   }
+  close(socketPath[0]);
+  FakeCupsServer server({{}, Answer::kUnauthorized, {}, {}});
+  ASSERT_EQ(write(socketPath[1], server.Socket().data(), server.Socket().size()),
+            static_cast<ssize_t>(server.Socket().size()));
+  close(socketPath[1]);
   // Read until the child ends (and the terminal with it), for at most 10 s.
   std::string written;
   char bytes[256];
