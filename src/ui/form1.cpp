@@ -15,6 +15,7 @@
 #include "ui/show_fault.h"
 #include "ui/single_press.h"
 #include "ui/solved_look.h"
+#include "ui/spoken_window.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void TForm1::SetFieldText(LoanField field, const std::string& text) {
 
 void TForm1::SetFieldColor(LoanField field, FieldColor colour) {
   ShowSolved(FieldEdit(field), colour == clLime);
+  if (colour == clLime) TellSolved(FieldEdit(field));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

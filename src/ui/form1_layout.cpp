@@ -17,6 +17,7 @@
 #include "loancalc_version.h"
 #include "ui/form1.h"
 #include "ui/solved_look.h"
+#include "ui/spoken_window.h"
 
 namespace {
 
@@ -175,12 +176,10 @@ QButtonGroup* MakeGroup(QWidget* parent, const QString& name) {
   return group;
 }
 
-// A screen reader reads the group's name with each button, as it reads a box's label with the box.
 QRadioButton* MakeRadio(QButtonGroup* group, QWidget* parent, const char* name,
                         const QString& caption, bool selected) {
   auto* radio = new GroupRadioButton(caption, parent);
   radio->setObjectName(QLatin1String(name));
-  radio->setAccessibleDescription(group->objectName());
   group->addButton(radio);
   radio->setChecked(selected);
   return radio;
@@ -201,10 +200,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 // The window is what AT-SPI calls a frame, the role of an application's main window; Qt's AT-SPI
-// bridge reports the Border role as that frame, and Qt has no role named so.
+// bridge reports the Border role as that frame, and Qt has no role named so. The panel that holds
+// the payment frequency's buttons is a group without a name, not a caption: each button names its
+// group in its description, as the term unit's do (Orca 48 says a named group's name twice).
 QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("TForm1") && object->isWidgetType()) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Border);
+  }
+  if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("Panel2")) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
   }
   return nullptr;
 }
@@ -262,6 +266,9 @@ class LayoutScaler final : public QObject {
 }  // namespace
 
 void TForm1::ApplyLayout() {
+  const QString hint = QStringLiteral("Put 0 in the box you want to Calculate.");
+  // Before any control exists: Qt keeps the first accessible interface made for a control.
+  MakeSpoken(this, hint);
   QAccessible::installFactory(WindowAccessible);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Loan Calculator V ") +
@@ -293,11 +300,10 @@ void TForm1::ApplyLayout() {
   Label4->setBuddy(InterestEdit);
   PaymentEdit = MakeEdit(this, "PaymentEdit", QStringLiteral("0"), Label5);
   BalloonEdit = MakeEdit(this, "BalloonEdit", QStringLiteral("0"), Label6);
-  Panel1 = MakePanel(this, "Panel1", QStringLiteral("Put 0 in the box you want to Calculate."));
+  Panel1 = MakePanel(this, "Panel1", hint);
   OKButton = MakeButton(this, "OKButton", QStringLiteral("OK"));
   Panel2 = MakePanel(this, "Panel2", QString());
   QButtonGroup* frequencies = MakeGroup(Panel2, QStringLiteral("Payment frequency"));
-  Panel2->setAccessibleName(frequencies->objectName());
   MnthPayRadioButton1 =
       MakeRadio(frequencies, Panel2, "MnthPayRadioButton1", QStringLiteral("Monthly"), true);
   YrpayRadioButton1 =
@@ -355,4 +361,9 @@ void TForm1::ApplyLayout() {
 
   new LayoutScaler(this, std::move(places));
   move(kWindowPlace);
+
+  // A screen reader reads the term unit's group name with each of its buttons, as it reads a
+  // box's label with the box; the payment frequency's name it reads from the panel around them.
+  DescribeRadioGroup(termUnits, termUnits->objectName());
+  DescribeRadioGroup(frequencies, frequencies->objectName());
 }

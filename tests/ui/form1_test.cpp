@@ -257,7 +257,8 @@ class Form1Test : public Form1Fixture {
   }
 
   // What a screen reader is told of each control: its name and description. The payment box is
-  // the solved one at start; a radio button's description names its group.
+  // the solved one at start; the interest box's second label follows its value; a radio button's
+  // description names its group and gives its place in it, left to right as on the screen.
   void accessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
@@ -270,20 +271,20 @@ class Form1Test : public Form1Fixture {
     } rows[] = {
         {"principal box", "PrincipalEdit", "Principal", ""},
         {"term box", "TermEdit", "Term", ""},
-        {"interest box", "InterestEdit", "Interest", ""},
+        {"interest box, its unit after its value", "InterestEdit", "Interest", "% Per Year"},
         {"payment box, solved at start", "PaymentEdit", "Payment", "Solved"},
         {"balloon box", "BalloonEdit", "Balloon at End of Loan", ""},
         {"title box", "LoanNmEdit1", "Loan Title", ""},
         {"OK", "OKButton", "OK", ""},
-        {"years", "YearRadioButton", "Years", "Term unit"},
-        {"months", "MonthsRadioButton", "Months", "Term unit"},
-        {"weeks", "WeeksRadioButton", "Weeks", "Term unit"},
-        {"yearly", "YrpayRadioButton1", "Yearly", "Payment frequency"},
-        {"monthly", "MnthPayRadioButton1", "Monthly", "Payment frequency"},
-        {"weekly", "WkPayRadioButton1", "Weekly", "Payment frequency"},
+        {"years", "YearRadioButton", "Years", "Term unit, 1 of 3"},
+        {"months", "MonthsRadioButton", "Months", "Term unit, 2 of 3"},
+        {"weeks", "WeeksRadioButton", "Weeks", "Term unit, 3 of 3"},
+        {"yearly", "YrpayRadioButton1", "Yearly", "Payment frequency, 1 of 3"},
+        {"monthly", "MnthPayRadioButton1", "Monthly", "Payment frequency, 2 of 3"},
+        {"weekly", "WkPayRadioButton1", "Weekly", "Payment frequency, 3 of 3"},
         {"print loan values", "PrintLoanButton1", "Print Loan Values", ""},
         {"hint", "Panel1", "Put 0 in the box you want to Calculate.", ""},
-        {"frequency panel", "Panel2", "Payment frequency", ""},
+        {"frequency panel", "Panel2", "", ""},
         {"separator", "Shape2", "Separator", ""},
     };
     for (const auto& row : rows) {
@@ -329,14 +330,15 @@ class Form1Test : public Form1Fixture {
       }
       return solved;
     };
-    QCOMPARE(described(), QStringList("PaymentEdit: Solved"));
+    const QString unit = QStringLiteral("InterestEdit: % Per Year");
+    QCOMPARE(described(), QStringList({unit, "PaymentEdit: Solved"}));
     // Principal 1000, term 0, interest 12, payment 20: the term is solved.
     TypeAndTab({"1000", "0", "", "12", "20"});
-    QCOMPARE(described(), QStringList("TermEdit: Solved"));
+    QCOMPARE(described(), QStringList({"TermEdit: Solved", unit}));
     // A fault in the recalculation leaves no value solved, and no box described so.
     TypeAndTab({"2000"});
     QCOMPARE(TakeFaults(), QStringList("fault ui_form1_test: Floating point division by zero."));
-    QCOMPARE(described(), QStringList());
+    QCOMPARE(described(), QStringList(unit));
   }
 
   void focusOrder_data() {
