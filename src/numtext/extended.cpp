@@ -11,7 +11,7 @@ long double Checked(long double a, long double b, Operation operation) {
   ClearFaultFlags();
   PinOrder(a);
   PinOrder(b);
-  long double result = operation(a, b);
+  long double result = X87Rounded(operation(a, b));
   PinOrder(result);
   RaiseFaultFlags();
   return result;

@@ -5,10 +5,11 @@
 #include "numtext/fp_mode.h"
 
 /// An 80-bit extended value whose every operation raises the program's fault as soon as the
-/// operation flags one, so that nothing computed after a fault is ever stored.
+/// operation flags one, so that nothing computed after a fault is ever stored. Values and
+/// results are held to x87's 64-bit significand (X87Rounded), constants such as 0.01L too.
 class Extended {
  public:
-  constexpr Extended(long double value = 0.0L) : value_(value) {}  // NOLINT: converts like a number
+  Extended(long double value = 0.0L) : value_(X87Rounded(value)) {}  // NOLINT: converts like a number
 
   constexpr long double Value() const { return value_; }
 
@@ -19,7 +20,7 @@ class Extended {
   friend Extended operator-(Extended a, Extended b);
   friend Extended operator*(Extended a, Extended b);
   friend Extended operator/(Extended a, Extended b);
-  friend Extended operator-(Extended a) { return Extended(-a.value_); }
+  friend Extended operator-(Extended a) { return Extended(-a.value_); }  // exact
 
   friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
   friend auto operator<=>(Extended a, Extended b) { return a.value_ <=> b.value_; }
@@ -33,3 +34,34 @@ Extended Ln(Extended x);
 
 /// e to the power x.
 Extended Exp(Extended x);
+
+/// An extended value that rounds exactly as Extended does but tests no flag: for loops that test
+/// the flags once a block and replay a flagged block with Extended.
+class UncheckedExtended {
+ public:
+  UncheckedExtended(long double value = 0.0L) : value_(X87Rounded(value)) {}  // NOLINT: as above
+
+  long double Value() const { return value_; }
+
+  friend UncheckedExtended operator+(UncheckedExtended a, UncheckedExtended b) {
+    return a.value_ + b.value_;
+  }
+  friend UncheckedExtended operator-(UncheckedExtended a, UncheckedExtended b) {
+    return a.value_ - b.value_;
+  }
+  friend UncheckedExtended operator*(UncheckedExtended a, UncheckedExtended b) {
+    return a.value_ * b.value_;
+  }
+  friend UncheckedExtended operator/(UncheckedExtended a, UncheckedExtended b) {
+    return a.value_ / b.value_;
+  }
+  friend UncheckedExtended operator-(UncheckedExtended a) { return -a.value_; }
+
+  friend bool operator==(UncheckedExtended a, UncheckedExtended b) { return a.value_ == b.value_; }
+  friend auto operator<=>(UncheckedExtended a, UncheckedExtended b) {
+    return a.value_ <=> b.value_;
+  }
+
+ private:
+  long double value_;
+};

@@ -38,7 +38,7 @@ DigitString DecimalDigits(long double a) {
       e += k;
     }
   }
-  long double scaled = a * 1e17L;
+  long double scaled = X87Rounded(a * 1e17L);
   PinOrder(scaled);  // rounded to 64 bits first, then to a whole number
   auto whole = static_cast<std::uint64_t>(std::nearbyint(scaled));
   std::string digits(kDigitCount, '0');
@@ -128,9 +128,9 @@ struct Mantissa {
 
 void ReadDigits(NumberReader& reader, Mantissa& mantissa, bool afterPoint) {
   while (reader.NextIsDigit()) {
-    mantissa.digits = mantissa.digits * 10;
+    mantissa.digits = X87Rounded(mantissa.digits * 10);
     PinOrder(mantissa.digits);
-    mantissa.digits = mantissa.digits + reader.TakeDigit();
+    mantissa.digits = X87Rounded(mantissa.digits + reader.TakeDigit());
     PinOrder(mantissa.digits);
     if (afterPoint) ++mantissa.fractionDigits;
   }

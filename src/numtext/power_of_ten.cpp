@@ -1,8 +1,11 @@
 #include "numtext/power_of_ten.h"
 
+#include "numtext/fp_mode.h"
+
 namespace {
 
-// The compiler rounds each literal to the nearest 64-bit significand; a test pins the bits.
+// On x86-64 the compiler rounds each literal to the nearest 64-bit significand (a test pins the
+// bits); elsewhere each factor and each step is held to that significand by X87Rounded.
 constexpr long double kUnits[32] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
                                     1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
                                     1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
@@ -15,9 +18,12 @@ constexpr long double kFiveTwelves[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e
 
 template <typename Step>
 long double Scale(long double value, int k, Step step) {
-  value = step(value, kUnits[k % 32]);
-  if (const int j = (k / 32) % 16; j != 0) value = step(value, kThirtyTwos[j]);
-  if (const int j = k / 512; j != 0) value = step(value, kFiveTwelves[j]);
+  const auto rounded = [&step](long double v, long double factor) {
+    return X87Rounded(step(v, X87Rounded(factor)));
+  };
+  value = rounded(value, kUnits[k % 32]);
+  if (const int j = (k / 32) % 16; j != 0) value = rounded(value, kThirtyTwos[j]);
+  if (const int j = k / 512; j != 0) value = rounded(value, kFiveTwelves[j]);
   return value;
 }
 

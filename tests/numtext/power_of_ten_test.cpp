@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
+#include <cmath>
 
 #include "numtext/power_of_ten.h"
 
 namespace {
 
-// An x87 extended value as significand (with its explicit leading bit) times two to a power.
+// A value as a 64-bit significand (with its leading bit) times two to a power: an x87 extended
+// value exactly; on arm64, whose long double has 113 bits, the value rounded to 64 bits, which
+// must give the same factors.
 struct ExtendedBits {
   std::uint64_t significand;
   int power;
@@ -15,11 +17,14 @@ struct ExtendedBits {
 };
 
 ExtendedBits BitsOf(long double x) {
-  std::uint64_t significand;
-  std::uint16_t signAndExponent;
-  std::memcpy(&significand, &x, sizeof significand);
-  std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
-  return {significand, (signAndExponent & 0x7fff) - 16383 - 63};
+  int exponent = 0;
+  const long double fraction = std::frexp(x, &exponent);  // in [0.5, 1)
+  long double scaled = std::nearbyint(std::ldexp(fraction, 64));
+  if (scaled == 0x1p64L) {  // rounded up to the next power of two
+    scaled = 0x1p63L;
+    ++exponent;
+  }
+  return {static_cast<std::uint64_t>(scaled), exponent - 64};
 }
 
 struct Factor {

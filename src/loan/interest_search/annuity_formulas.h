@@ -17,10 +17,10 @@ struct CheckedArithmetic {
 };
 
 struct PlainArithmetic {
-  using Number = long double;
-  static Number Ln(Number x) { return std::log(x); }
-  static Number Exp(Number x) { return std::exp(x); }
-  static double ToDouble(Number x) { return static_cast<double>(x); }
+  using Number = UncheckedExtended;
+  static Number Ln(Number x) { return std::log(x.Value()); }
+  static Number Exp(Number x) { return std::exp(x.Value()); }
+  static double ToDouble(Number x) { return static_cast<double>(x.Value()); }
 };
 
 /// 1 - (1 + rate)^(-count), with the product and the power in extended precision.

@@ -41,7 +41,7 @@ void ReplayChecked(LoanValues& record, const TrialLoan& loan, double firstRate,
 }  // namespace
 
 double NextTrialRate(double rate) {
-  return static_cast<double>(rate + kTrialRateStep);
+  return static_cast<double>(X87Rounded(rate + X87Rounded(kTrialRateStep)));
 }
 
 // Kept out of every caller, and the result pinned in memory as a double, so that no call site
