@@ -1,8 +1,7 @@
 #include "numtext/fp_mode.h"
 
-#include <algorithm>
+#include <bit>
 #include <cfenv>
-#include <cmath>
 
 #include "numtext/faults.h"
 
@@ -11,11 +10,29 @@ constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 }
 
 long double RoundedToX87Significand(long double value) {
-  if (value == 0 || !std::isfinite(value)) return value;
-  // The weight of the last of 64 significant bits, never finer than x87's subnormal step 2^-16445.
-  // Scaling by powers of two is exact; nearbyint rounds in the current mode, to nearest.
-  const int last = std::max(std::ilogb(value) - 63, -16445);
-  return std::ldexp(std::nearbyint(std::ldexp(value, -last)), last);
+  if constexpr (kX87Extended) {
+    return value;
+  } else {
+    // IEEE quadruple precision: a sign, 15 exponent bits with x87's bias, 112 fraction bits.
+    // x87 keeps 63 of those fraction bits, with the same exponent range and the same subnormal
+    // step in proportion, so rounding drops the low 49 bits of the magnitude, to nearest with
+    // ties to even; a carry runs on into the exponent, up to infinity, as it does on x87.
+    __extension__ using Bits = unsigned __int128;
+    constexpr Bits kSign = Bits{1} << 127;
+    constexpr Bits kDropped = (Bits{1} << 49) - 1;
+    constexpr Bits kHalf = Bits{1} << 48;
+    constexpr Bits kInfinity = Bits{0x7fff} << 112;
+    const Bits bits = std::bit_cast<Bits>(value);
+    Bits magnitude = bits & ~kSign;
+    if (magnitude >= kInfinity) return value;  // an infinity or a NaN
+    const Bits dropped = magnitude & kDropped;
+    magnitude -= dropped;
+    if (dropped > kHalf || (dropped == kHalf && (magnitude >> 49 & 1) != 0)) {
+      magnitude += kDropped + 1;
+      if (magnitude == kInfinity) std::feraiseexcept(FE_OVERFLOW | FE_INEXACT);
+    }
+    return std::bit_cast<long double>((bits & kSign) | magnitude);
+  }
 }
 
 void SetFloatingPointMode() {
