@@ -57,10 +57,12 @@ class UncheckedExtended {
   }
   friend UncheckedExtended operator-(UncheckedExtended a) { return -a.value_; }
 
+  // Written out, not synthesized from <=>, so that a test compiles to one compare of the numbers.
   friend bool operator==(UncheckedExtended a, UncheckedExtended b) { return a.value_ == b.value_; }
-  friend auto operator<=>(UncheckedExtended a, UncheckedExtended b) {
-    return a.value_ <=> b.value_;
-  }
+  friend bool operator<(UncheckedExtended a, UncheckedExtended b) { return a.value_ < b.value_; }
+  friend bool operator>(UncheckedExtended a, UncheckedExtended b) { return a.value_ > b.value_; }
+  friend bool operator<=(UncheckedExtended a, UncheckedExtended b) { return a.value_ <= b.value_; }
+  friend bool operator>=(UncheckedExtended a, UncheckedExtended b) { return a.value_ >= b.value_; }
 
  private:
   long double value_;
