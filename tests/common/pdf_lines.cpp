@@ -1,6 +1,7 @@
 #include "common/pdf_lines.h"
 
-#include <QProcess>
+#include "common/run_tool.h"
+
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -14,14 +15,12 @@ QString PdfLine::Text() const {
 namespace {
 
 QByteArray BoundingBoxLayout(const QString& path) {
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-bbox-layout", path, "-"});
-  if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
-    qWarning("pdftotext failed on %s: %s", qPrintable(path),
-             pdftotext.readAllStandardError().constData());
+  const ToolRun pdftotext = RunTool("pdftotext", {"-bbox-layout", path, "-"}, 60000);
+  if (!pdftotext.Succeeded()) {
+    qWarning("pdftotext failed on %s: %s", qPrintable(path), pdftotext.errors.constData());
     return {};
   }
-  return pdftotext.readAllStandardOutput();
+  return pdftotext.output;
 }
 
 double Attribute(const QXmlStreamReader& xml, const char* name) {

@@ -1,8 +1,9 @@
 #include "common/private_cups.h"
 
+#include "common/run_tool.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <csignal>
 
@@ -17,10 +18,8 @@ void ForgetCupsOutput() {
 namespace {
 
 bool SchedulerIdle() {
-  QProcess lpstat;
-  lpstat.start("lpstat", {"-o"});
-  lpstat.waitForFinished(10000);
-  return lpstat.exitCode() == 0 && lpstat.readAllStandardOutput().trimmed().isEmpty();
+  const ToolRun lpstat = RunTool("lpstat", {"-o"}, 10000);
+  return lpstat.Succeeded() && lpstat.output.trimmed().isEmpty();
 }
 
 }  // namespace
@@ -47,8 +46,8 @@ bool WaitForPrintedOutput() {
 }
 
 bool AddPrivatePrinter() {
-  return QProcess::execute(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
-                           {"add-printer", qEnvironmentVariable("LOANCALC_CUPS_DIR")}) == 0;
+  return RunCupsClient(QStringLiteral(LOANCALC_SCRIPTS_DIR "/cups-private"),
+                       {"add-printer", CupsDir()});
 }
 
 QString CupsDir() {
@@ -56,10 +55,7 @@ QString CupsDir() {
 }
 
 bool RunCupsClient(const QString& program, const QStringList& arguments) {
-  QProcess client;
-  client.start(program, arguments);
-  return client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit &&
-         client.exitCode() == 0;
+  return RunTool(program, arguments, 30000).Succeeded();
 }
 
 bool StopScheduler() {
@@ -79,8 +75,8 @@ bool SignalScheduler(int signal) {
 }
 
 int CompletedJobs() {
-  QProcess lpstat;
-  lpstat.start("lpstat", {"-W", "completed", "-o", qEnvironmentVariable("LOANCALC_CUPS_QUEUE")});
-  if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0) return -1;
-  return int(lpstat.readAllStandardOutput().count('\n'));
+  const ToolRun lpstat = RunTool(
+      "lpstat", {"-W", "completed", "-o", qEnvironmentVariable("LOANCALC_CUPS_QUEUE")}, 10000);
+  if (!lpstat.Succeeded()) return -1;
+  return int(lpstat.output.count('\n'));
 }

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
 #include "common/report_title.h"
+#include "common/run_tool.h"
 #include "common/table_case.h"
 #include "common/test_loans.h"
 #include "loan/amortization_rows.h"
@@ -249,16 +249,18 @@ class SymbolsOnPaper : public CupsPrintTest {
   /// How many dark points the printed page has between two words of a line, at 72 dpi.
   static int InkBetween(const PdfWord& left, const PdfWord& right) {
     QTemporaryDir dir;
-    QProcess render;
     const int x = static_cast<int>(left.xMax) + 1;
     const int y = static_cast<int>(std::min(left.yMin, right.yMin));
     const int width = static_cast<int>(right.xMin) - x - 1;
     const int height = static_cast<int>(std::max(left.yMax, right.yMax)) - y + 1;
-    render.start("pdftoppm",
+    if (width <= 0) return -1;
+    if (!RunTool("pdftoppm",
                  {"-r", "72", "-gray", "-singlefile", "-f", "1", "-l", "1", "-x",
                   QString::number(x), "-y", QString::number(y), "-W", QString::number(width), "-H",
-                  QString::number(height), CupsOutput(), dir.filePath("gap")});
-    if (!render.waitForFinished(30000) || width <= 0) return -1;
+                  QString::number(height), CupsOutput(), dir.filePath("gap")},
+                 30000)
+             .exited)
+      return -1;
     const QImage gap(dir.filePath("gap.pgm"));
     int ink = 0;
     for (int row = 0; row < gap.height(); ++row) {
@@ -284,10 +286,9 @@ TEST_F(SymbolsOnPaper, EmojiAndSymbolsInTheTitleAreDrawnAsOutlines) {
   EXPECT_GT(InkBetween(words["A"], words["B"]), 10) << "the car is blank";
   EXPECT_GT(InkBetween(words["B"], words["C"]), 10) << "the face is blank";
 
-  QProcess fonts;
-  fonts.start("pdffonts", {CupsOutput()});
-  ASSERT_TRUE(fonts.waitForFinished(30000));
-  const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+  const ToolRun fonts = RunTool("pdffonts", {CupsOutput()}, 30000);
+  ASSERT_TRUE(fonts.exited);
+  const QString list = QString::fromUtf8(fonts.output);
   // Each row: name, type, encoding, embedded, subset, Unicode map, object.
   EXPECT_TRUE(list.contains(QRegularExpression("\\bSymbola +(CID )?TrueType .* yes +\\w+ +yes")))
       << list.toStdString();
@@ -360,11 +361,10 @@ TEST_F(UsersPrinterTest, TheReportGoesWhereLpSendsItWithTheSavedOptions) {
   ASSERT_TRUE(QFile::exists(output_)) << "not printed on the printer chosen with lpoptions";
   const QStringList program = NewestJobLog();
   // On Legal paper, 8.5 x 14 inches, which neither A4 nor Letter, the usual defaults, is.
-  QProcess info;
-  info.start("pdfinfo", {output_});
-  ASSERT_TRUE(info.waitForFinished(30000));
-  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
-                  .contains(QRegularExpression("Page size: +612 x 1008 pts")));
+  const ToolRun info = RunTool("pdfinfo", {output_}, 30000);
+  ASSERT_TRUE(info.exited);
+  EXPECT_TRUE(
+      QString::fromUtf8(info.output).contains(QRegularExpression("Page size: +612 x 1008 pts")));
 
   ASSERT_TRUE(RunCupsClient("lp", {CupsOutput()}));
   ASSERT_TRUE(WaitForIdleScheduler());
@@ -433,11 +433,10 @@ TEST_F(UsersPrinterTest, AClassPrintsOnItsMembersPaperAsWithLp) {
   }
   ASSERT_TRUE(WaitForIdleScheduler());
   const QStringList program = NewestJobLog();
-  QProcess info;
-  info.start("pdfinfo", {memberOutput});
-  ASSERT_TRUE(info.waitForFinished(30000));
-  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
-                  .contains(QRegularExpression("Page size: +612 x 792 pts")));
+  const ToolRun info = RunTool("pdfinfo", {memberOutput}, 30000);
+  ASSERT_TRUE(info.exited);
+  EXPECT_TRUE(
+      QString::fromUtf8(info.output).contains(QRegularExpression("Page size: +612 x 792 pts")));
   ASSERT_TRUE(RunCupsClient("lp", {memberOutput}));
   ASSERT_TRUE(WaitForIdleScheduler());
   EXPECT_EQ(program, NewestJobLog());

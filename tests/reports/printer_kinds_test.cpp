@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
 #include "common/report_title.h"
+#include "common/run_tool.h"
 #include "common/test_loans.h"
 #include "measuring_printer.h"
 #include "printing/qt_print_surface.h"
@@ -29,16 +29,11 @@ QString Kind() {
 }
 
 /// Runs a program to its end; its standard output, or a failure of the test.
-QByteArray RunTool(
-    const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  const bool finished = process.waitForFinished(60000);
-  EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput();
+QByteArray ToolOutput(const QString& program, const QStringList& arguments,
+                      const QStringList& extraEnvironment = {}) {
+  const ToolRun run = RunTool(program, arguments, 60000, extraEnvironment);
+  EXPECT_TRUE(run.Succeeded()) << program.toStdString() << ": " << run.errors.toStdString();
+  return run.output;
 }
 
 /// The paper that the queue's driver gives as its default, in points.
@@ -64,19 +59,18 @@ QString OutputAsPdf() {
   const QString output = CupsOutput();
   if (Kind() == "postscript") {
     const QString pdf = CupsDir() + "/from-ps.pdf";
-    RunTool("gs",
-            {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, output});
+    ToolOutput("gs",
+               {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, output});
     return pdf;
   }
   if (Kind() == "ipp-raster") {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("CONTENT_TYPE", "image/pwg-raster");
-    environment.insert("FINAL_CONTENT_TYPE", "application/pdf");
+    const QStringList environment{"CONTENT_TYPE=image/pwg-raster",
+                                  "FINAL_CONTENT_TYPE=application/pdf"};
     const QString pdf = CupsDir() + "/from-raster.pdf";
     QFile file(pdf);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(RunTool("/usr/lib/cups/filter/rastertopdf", {"1", "user", "title", "1", "", output},
-                       environment));
+    file.write(ToolOutput("/usr/lib/cups/filter/rastertopdf",
+                          {"1", "user", "title", "1", "", output}, environment));
     return pdf;
   }
   return output;
@@ -89,7 +83,7 @@ struct PdfInfo {
 };
 PdfInfo ReadPdfInfo(const QString& path) {
   PdfInfo info;
-  const QString text = QString::fromLatin1(RunTool("pdfinfo", {path}));
+  const QString text = QString::fromLatin1(ToolOutput("pdfinfo", {path}));
   const QRegularExpressionMatch pages = QRegularExpression(R"(Pages:\s+(\d+))").match(text);
   const QRegularExpressionMatch size =
       QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(text);
@@ -101,7 +95,7 @@ PdfInfo ReadPdfInfo(const QString& path) {
 /// The pages that the scheduler logged for the last job it completed; -1 when none is listed as
 /// completed.
 int PagesOfTheCompletedJob() {
-  const QString completed = QString::fromLatin1(RunTool("lpstat", {"-W", "completed", "-o"}));
+  const QString completed = QString::fromLatin1(ToolOutput("lpstat", {"-W", "completed", "-o"}));
   if (completed.trimmed().isEmpty()) return -1;
   QFile log(CupsDir() + "/log/page_log");
   if (!log.open(QIODevice::ReadOnly)) return -1;
@@ -195,7 +189,7 @@ TEST_F(PrinterKind, TheTextStaysOutlineText) {
   Printer printer(std::make_unique<QtPrintSurface>());
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
-  const QString fonts = QString::fromLatin1(RunTool("pdffonts", {OutputAsPdf()}));
+  const QString fonts = QString::fromLatin1(ToolOutput("pdffonts", {OutputAsPdf()}));
   EXPECT_FALSE(fonts.contains("Type 3")) << fonts.toStdString();
   EXPECT_TRUE(fonts.contains("NimbusSans")) << fonts.toStdString();
 }
