@@ -75,7 +75,7 @@ TEST(X87Significand, ResultsRoundToSixtyFourBitsTiesToEven) {
       {"just past the tie rounds up", 0x1.0000000000000001000000001p0L, 1.0L + 0x1p-63L},
       {"a carry into the next power of two", 2.0L - 0x1p-65L, 2.0L},
       {"a negative value", -0x1.0000000000000001000000001p0L, -(1.0L + 0x1p-63L)},
-      {"below the subnormal step's half", 0x1p-16447L, 0.0L},
+      {"below the subnormal step's half", 0x1p-16445L * 0.25L, 0.0L},
       {"a subnormal", 0x3p-16446L, 0x1p-16444L},
   };
   for (const Case& c : cases) {
