@@ -15,12 +15,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb itself refuses one that is taken, so try the next.
+# A display number nobody uses; Xvfb itself refuses one that is taken, so try the next. The
+# server repeats no key (-r): on a loaded or emulated machine xdotool can hold a key longer than
+# the repeat delay (660 ms), and a repeated Tab would move the focus past where the road goes.
 start_xvfb() {
   local n
   for n in $(seq 91 140); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -r -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
       if ! kill -0 "$xvfb_pid" 2>/dev/null; then
