@@ -19,6 +19,7 @@ struct ToolRun {
 };
 
 /// Runs `program` (looked up in PATH) to its end or for at most `timeoutMs`, with the test's
-/// environment plus `extraEnvironment` ("NAME=value" entries, which win).
+/// environment plus `extraEnvironment` ("NAME=value" entries, which win). Its standard input is
+/// /dev/null.
 ToolRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs,
                 const QStringList& extraEnvironment = {});
