@@ -1,9 +1,14 @@
 #pragma once
 
+// What one exchange with the CUPS scheduler came to, as plain values: the outcome, the printer
+// found with its paper and the options its job carries, and how far work that was given up had
+// come. Turned into the user's words in one place (printer_words.h).
+
 #include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printing/job_option.h"
@@ -37,7 +42,17 @@ struct CupsAnswer {
     kSettingsTimedOut,  // the lpoptions files were still being read at the deadline
     kNeedsPassword,     // the scheduler asks for a user name and password
     kForbidden,         // the scheduler does not let this user do it (HTTP 403)
+    kUnmade,            // the request could not be made (no memory for it, or a queue name too
+                        // long for an address)
   };
+  /// An answer with only its outcome (and, for the outcomes about it, the print server's name).
+  static CupsAnswer Of(Outcome outcome, std::string server = {}) {
+    CupsAnswer answer;
+    answer.outcome = outcome;
+    answer.server = std::move(server);
+    return answer;
+  }
+
   Outcome outcome = kDone;
   /// The destination found, "QUEUE" or "QUEUE/INSTANCE": the user's default when none was
   /// asked for. On a failure, the destination asked about, when it was known.
@@ -50,12 +65,19 @@ struct CupsAnswer {
   /// or an lpoptions file gives, and that no queue has, is told apart from having no default.
   LpOptions::ChoiceSource chosenBy = LpOptions::ChoiceSource::kNone;
   std::string choiceFile;
+  /// The lookup was for the destination found at an earlier press (which may have gone since),
+  /// not for the user's default.
+  bool keptQueue = false;
   /// The options the user saved for the destination found (lpoptions -p QUEUE -o ...).
   std::vector<JobOption> savedOptions;
+  /// The options the destination's jobs carry, merged once as lp merges them: the saved options,
+  /// the program's own, and the paper the report is laid out for.
+  std::vector<JobOption> jobOptions;
   /// The paper the destination prints on: the one the user saved for it when the printer has
   /// it, else the printer's default (for a class, its first member's that gives one). None when
   /// no paper is named at all (a raw queue, which hands the document on as it is, or a class
-  /// whose members say nothing) and the user saved none.
+  /// whose members say nothing) and the user saved none, and the caller gave no paper to fall
+  /// back on. Its media is empty when the job is to name no paper (a class).
   std::optional<CupsPaper> paper;
   /// The destination is a class: a job names no paper that the user did not save for it, so
   /// that the member that prints it takes its own, as with lp.

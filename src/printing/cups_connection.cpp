@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <string>
 
+#include "printing/cups_budget.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How often a wait on the scheduler with nothing arriving wakes up to look at the deadline.
-constexpr double kWakeSeconds = 0.2;
 
 // libcups asks for a password through this instead of on the terminal the program was started
 // from (which would hold the press, unseen, for as long as nobody types): no password is given,
@@ -29,23 +28,16 @@ bool NameResolves(const char* server, int port) {
   return addresses != nullptr;
 }
 
-CupsAnswer Answer(CupsAnswer::Outcome outcome, std::string server = {}) {
-  CupsAnswer answer;
-  answer.outcome = outcome;
-  answer.server = std::move(server);
-  return answer;
-}
-
 }  // namespace
 
 CupsAnswer CupsProgress::Abandoned() const {
   switch (stage.load()) {
     case kReadingSettings:
-      return Answer(CupsAnswer::kSettingsTimedOut);
+      return CupsAnswer::Of(CupsAnswer::kSettingsTimedOut);
     case kLookingUp:
-      return Answer(CupsAnswer::kLookupTimedOut, server);
+      return CupsAnswer::Of(CupsAnswer::kLookupTimedOut, server);
     default:
-      return Answer(CupsAnswer::kTimedOut);
+      return CupsAnswer::Of(CupsAnswer::kTimedOut);
   }
 }
 
@@ -63,18 +55,18 @@ Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline
   };
   // A deadline spent before the connection is begun is a time-out, not a scheduler that is away.
   if (left() <= 0) {
-    unconnected_ = Answer(CupsAnswer::kTimedOut);
+    unconnected_ = CupsAnswer::Of(CupsAnswer::kTimedOut);
     return;
   }
   // Looked up apart from connecting, which looks the name up again, so that a name that no
   // address is known for is told from a scheduler that does not listen.
   if (!NameResolves(server, port)) {
-    unconnected_ = Answer(CupsAnswer::kServerNotFound, server);
+    unconnected_ = CupsAnswer::Of(CupsAnswer::kServerNotFound, server);
     return;
   }
   if (progress) progress->stage = CupsProgress::kConnecting;
   if (left() <= 0) {
-    unconnected_ = Answer(CupsAnswer::kTimedOut);
+    unconnected_ = CupsAnswer::Of(CupsAnswer::kTimedOut);
     return;
   }
   int cancel = 0;
@@ -82,11 +74,11 @@ Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline
                        static_cast<int>(std::min<long long>(left(), 60000)), &cancel);
   if (!http_) {
     unconnected_ =
-        Answer(Clock::now() >= deadline ? CupsAnswer::kTimedOut : CupsAnswer::kUnreachable);
+        CupsAnswer::Of(Clock::now() >= deadline ? CupsAnswer::kTimedOut : CupsAnswer::kUnreachable);
     return;
   }
   if (progress) progress->stage = CupsProgress::kTalking;
-  httpSetTimeout(http_, kWakeSeconds, &Connection::KeepWaiting, this);
+  httpSetTimeout(http_, kCupsWakeSeconds, &Connection::KeepWaiting, this);
   // A descriptor of the watch's own for the same socket: libcups may close its descriptor and
   // connect anew at any time, and its number may then belong to another file of the program.
   cutter_ = fcntl(httpGetFd(http_), F_DUPFD_CLOEXEC, 0);
@@ -154,7 +146,7 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
   return answer;
 }
 
-// Called by libcups each time a wait has had nothing for kWakeSeconds; 0 abandons the request.
+// Called by libcups each time a wait has had nothing for kCupsWakeSeconds; 0 abandons the request.
 int Connection::KeepWaiting(http_t*, void* data) {
   const auto* self = static_cast<Connection*>(data);
   return !self->cut_ && Clock::now() < self->deadline_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "printing/cups_budget.h"
 #include "printing/cups_connection.h"
 #include "printing/lp_options.h"
 
@@ -18,19 +19,11 @@ namespace {
 // millimetre: a PPD rounds its sizes to whole points (A4 is 595 x 842 points, 209.9 x 297.04 mm).
 constexpr int kSameSize = 50;
 
-CupsAnswer Answer(CupsAnswer::Outcome outcome) {
-  CupsAnswer answer;
-  answer.outcome = outcome;
-  return answer;
-}
-
-// A job's request that could not be made (no memory for it, or a queue name too long for an
-// address).
-CupsAnswer Unmade() {
-  CupsAnswer answer = Answer(CupsAnswer::kRefused);
-  answer.error = "the request to the printing system (CUPS) could not be made";
-  return answer;
-}
+// Options sent with every job, besides the paper the report was laid out for.
+// pdftops-renderer: on a PostScript queue, and on "print to PDF" queues that go through
+// PostScript, the default pdftops step turns the TrueType subset that Qt embeds into bitmap
+// (Type 3) fonts; pdftocairo keeps the glyphs as outlines, so the text stays sharp and readable.
+const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
 
 // A request as the scheduler's own clients make it, about the queue when one is named. Each part
 // added is checked: Take() gives the request only when every part of it could be made.
@@ -146,14 +139,14 @@ CupsAnswer SchedulersDefault(Connection& connection) {
   request.Add(ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                            "requested-attributes", nullptr, "printer-name"));
   ipp_t* made = request.Take();
-  if (!made) return Answer(CupsAnswer::kNotFound);
+  if (!made) return CupsAnswer::Of(CupsAnswer::kNotFound);
   const Reply reply = connection.Ask(made, "/");
   ipp_attribute_t* name =
       reply.Succeeded() ? ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME) : nullptr;
   const char* queue = name ? ippGetString(name, 0, nullptr) : nullptr;
   if (!queue || !*queue) {
     // Answered, without a printer: there is no default.
-    return reply.Succeeded() ? Answer(CupsAnswer::kNotFound) : connection.Failure(reply);
+    return reply.Succeeded() ? CupsAnswer::Of(CupsAnswer::kNotFound) : connection.Failure(reply);
   }
   CupsAnswer found;
   found.queue = queue;
@@ -181,7 +174,7 @@ int CreateJob(Connection& connection, const std::string& queue,
   cupsFreeOptions(optionCount, cupsOptions);
   ipp_t* made = request.Take();
   if (!made) {
-    failure = Unmade();
+    failure = CupsAnswer::Of(CupsAnswer::kUnmade);
     return 0;
   }
   const Reply reply = connection.Ask(made, ("/printers/" + queue).c_str());
@@ -192,9 +185,10 @@ int CreateJob(Connection& connection, const std::string& queue,
   return job;
 }
 
-// Cancels a job that was taken and not accepted; false when the scheduler did not say it did.
-bool CancelJob(const std::string& queue, int job) {
-  Connection connection(std::chrono::steady_clock::now() + kCupsCancelTime, nullptr);
+// Cancels a job that was taken and not accepted; false when the scheduler did not say it did
+// by the deadline.
+bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
+  Connection connection(deadline, nullptr);
   if (!connection.Http()) return false;
   Request request(IPP_OP_CANCEL_JOB, queue);
   request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
@@ -275,17 +269,28 @@ std::optional<CupsPaper> PaperOfClass(Connection& connection, ipp_t* cls,
     if (!member) continue;
     const std::optional<Reply> reply = QueueAttributes(connection, member);
     if (!reply || !reply->Succeeded()) continue;
-    if (std::optional<CupsPaper> paper = PaperOfQueue(reply->ipp.get(), saved)) {
-      paper->media.clear();
-      return paper;
-    }
+    if (std::optional<CupsPaper> paper = PaperOfQueue(reply->ipp.get(), saved)) return paper;
   }
   return std::nullopt;
 }
 
-}  // namespace
+// The options a job to the destination found carries, as lp merges them: the options the user
+// saved for it go with the job, and the job names the paper the report was laid out for. The
+// saved paper option does when the printer has that paper, else the paper is asked for by name.
+// The program's own options come last and win.
+std::vector<JobOption> JobOptions(const CupsAnswer& found) {
+  const std::string media = found.paper ? found.paper->media : std::string();
+  std::vector<JobOption> options;
+  for (const JobOption& option : found.savedOptions) {
+    if (!IsPaperOption(option) || media.empty()) options.push_back(option);
+  }
+  options.insert(options.end(), std::begin(kJobOptions), std::end(kJobOptions));
+  if (!media.empty()) options.push_back({"media", media});
+  return options;
+}
 
-CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsProgress* progress) {
+CupsAnswer FindQueue(const std::string& queue, CupsDeadline deadline, CupsProgress* progress,
+                     const std::optional<CupsPaper>& fallback) {
   const LpOptions lpOptions = LpOptions::Read();
   const bool usersChoice = queue.empty() && lpOptions.ChosenBy() != LpOptions::ChoiceSource::kNone;
   std::string destination = queue.empty() ? lpOptions.Chosen() : queue;
@@ -304,7 +309,7 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsPr
   const std::optional<Reply> reply =
       queueName.empty() ? std::nullopt : QueueAttributes(connection, queueName);
   if (!reply || !reply->Succeeded()) {
-    CupsAnswer failure = reply ? connection.Failure(*reply) : Answer(CupsAnswer::kNotFound);
+    CupsAnswer failure = reply ? connection.Failure(*reply) : CupsAnswer::Of(CupsAnswer::kNotFound);
     failure.queue = destination;
     if (usersChoice) {
       failure.chosenBy = lpOptions.ChosenBy();
@@ -320,19 +325,71 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsPr
   found.isClass = IsClass(attributes);
   found.paper = found.isClass ? PaperOfClass(connection, attributes, found.savedOptions)
                               : PaperOfQueue(attributes, found.savedOptions);
+  if (!found.paper) found.paper = fallback;
+  // A job sent to a class names no paper the user did not save: its member takes its own.
+  if (found.paper && found.isClass) found.paper->media.clear();
+  found.jobOptions = JobOptions(found);
   return found;
+}
+
+}  // namespace
+
+CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsProgress* progress,
+                         const std::optional<CupsPaper>& fallback) {
+  CupsAnswer answer = FindQueue(queue, deadline, progress, fallback);
+  answer.keptQueue = !queue.empty();
+  return answer;
+}
+
+bool CupsJobTicket::BeginCreating() {
+  const std::lock_guard lock(mutex_);
+  creating_ = !ending_;
+  return creating_;
+}
+
+bool CupsJobTicket::Created(const std::string& queue, int job) {
+  {
+    const std::lock_guard lock(mutex_);
+    creating_ = false;
+    queue_ = queue;
+    job_ = job;
+  }
+  created_.notify_all();
+  const std::lock_guard lock(mutex_);
+  return !ending_;
+}
+
+void CupsJobTicket::Accepted() {
+  const std::lock_guard lock(mutex_);
+  accepted_ = true;
+}
+
+void CupsJobTicket::CancelAtExit(std::chrono::steady_clock::duration bound) {
+  const CupsDeadline deadline = std::chrono::steady_clock::now() + bound;
+  std::unique_lock lock(mutex_);
+  ending_ = true;
+  // A job asked for and not answered yet may be created any moment: its number is waited for.
+  created_.wait_until(lock, deadline, [this] { return !creating_; });
+  if (job_ == 0 || accepted_) return;
+  const std::string queue = queue_;
+  const int job = job_;
+  lock.unlock();
+  CancelJob(queue, job, deadline);
 }
 
 CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline,
-                         CupsProgress* progress) {
+                         CupsProgress* progress, CupsJobTicket* ticket) {
   const std::string queue = QueueOf(destination);
   Connection connection(deadline, progress);
   if (!connection.Http()) return connection.Unconnected();
 
   CupsAnswer failure;
+  // A program that is ending creates no job; the answer is then never read.
+  if (ticket && !ticket->BeginCreating()) return CupsAnswer::Of(CupsAnswer::kTimedOut);
   const int job = CreateJob(connection, queue, options, failure);
   failure.queue = destination;
+  if (ticket && !ticket->Created(queue, job)) return CupsAnswer::Of(CupsAnswer::kTimedOut);
   if (job == 0) return failure;
 
   Request request(IPP_OP_SEND_DOCUMENT, queue);
@@ -346,12 +403,13 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   const Reply reply =
       made ? connection.Send(made, ("/printers/" + queue).c_str(), document) : Reply{};
   if (reply.Succeeded()) {
+    if (ticket) ticket->Accepted();
     CupsAnswer done;
     done.queue = destination;
     return done;
   }
-  failure = made ? connection.Failure(reply) : Unmade();
+  failure = made ? connection.Failure(reply) : CupsAnswer::Of(CupsAnswer::kUnmade);
   failure.queue = destination;
-  failure.mayStillPrint = !CancelJob(queue, job);
+  failure.mayStillPrint = !CancelJob(queue, job, deadline + kCupsCancelTime);
   return failure;
 }

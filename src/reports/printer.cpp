@@ -1,11 +1,8 @@
 #include "reports/printer.h"
 
-#include <QCoreApplication>
 #include <utility>
 
 #include "printing/printer_faults.h"
-
-Printer::Printer(PrintSurfaceMaker makeSurface) : makeSurface_(std::move(makeSurface)) {}
 
 Printer::Printer(std::unique_ptr<PrintSurface> surface) : surface_(std::move(surface)) {}
 
@@ -17,27 +14,14 @@ Printer::~Printer() {
   }
 }
 
-PrintSurface& Printer::Surface() {
-  if (!surface_) surface_ = makeSurface_();
-  return *surface_;
-}
-
 void Printer::RequirePrinting() const {
-  if (!printing_) throw EPrinter("Printer is not currently printing");
+  if (!printing_) throw EPrinter(kNotPrinting);
 }
 
 QSize Printer::BeginJob() {
-  if (printing_) throw EPrinter("Printing in progress");
-  // Busy from here: finding the printer dispatches the window's events, and a print started
-  // meanwhile must find this job in progress.
+  if (printing_) throw EPrinter(kPrintingInProgress);
+  const QSize area = surface_->BeginJob();
   printing_ = true;
-  QSize area;
-  try {
-    area = Surface().BeginJob();
-  } catch (...) {
-    printing_ = false;
-    throw;
-  }
   surface_->SetFont(fontSize_, fontName_);
   return area;
 }
@@ -76,13 +60,11 @@ void Printer::DrawText(int x, int y, const QString& text, Qt::LayoutDirection di
 void Printer::NewPage() {
   RequirePrinting();
   surface_->NewPage();
-  QCoreApplication::processEvents();
 }
 
 void Printer::EndJob() {
   RequirePrinting();
-  // Still busy while the document is handed over (the window's events are dispatched then),
-  // and free again afterwards even if the hand-over fails.
+  // Free again afterwards, also when the document cannot be finished.
   struct FreeAfterwards {
     bool& printing;
     ~FreeAfterwards() { printing = false; }

@@ -1,23 +1,19 @@
 #pragma once
 
+// The printer the reports draw on, with its font and its one job at a time.
+
 #include <QString>
 #include <functional>
 #include <memory>
 
-#include "printing/print_surface.h"
+#include "reports/print_surface.h"
 
-/// Makes the surface that a printer draws on.
-using PrintSurfaceMaker = std::function<std::unique_ptr<PrintSurface>()>;
-
-/// The program's one printer: a printing device, made at the first opening of a job and kept for
-/// the life of the program, with its font. It allows one job at a time and refuses drawing while
-/// no job is open. The window owns one, on the user's printer, and hands it to the reports.
+/// The program's one printer: a printing device kept for the life of the program, with its font.
+/// It allows one job at a time and refuses drawing while no job is open. The print job owns one,
+/// drawing a PDF, and hands it to the reports; tests measure with fixed metrics.
 class Printer {
  public:
-  /// A printer on the surface that makeSurface makes at the first opening of a job, so that a
-  /// program that never prints never asks the printing system anything.
-  explicit Printer(PrintSurfaceMaker makeSurface);
-  /// A printer drawing on surface (tests measure with fixed metrics this way).
+  /// A printer drawing on surface.
   explicit Printer(std::unique_ptr<PrintSurface> surface);
   /// Ends a job still open, so that what was drawn is printed.
   ~Printer();
@@ -31,7 +27,7 @@ class Printer {
   void RequirePrinting() const;
 
   /// Begins a job with the font last set; returns the printable area in device pixels.
-  /// Throws EPrinter "Printing in progress" while a job is open or being begun.
+  /// Throws EPrinter "Printing in progress" while a job is open.
   QSize BeginJob();
   /// Sets the font's size in points, then its face. The font outlives the job: the next job
   /// starts with it.
@@ -43,19 +39,15 @@ class Printer {
   int FontHeight();
   int AverageCharWidth();
   void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction);
-  /// Ends the page and begins the next; the window's pending events are dispatched then, so it
-  /// keeps repainting (and a print button pressed meanwhile finds this job in progress).
+  /// Ends the page and begins the next.
   void NewPage();
-  /// Ends the job and hands the document to the printer; the printer is free again afterwards,
-  /// also when the hand-over fails with an EPrinter.
+  /// Ends the job and finishes the document; the printer is free again afterwards, also when
+  /// that fails with an EPrinter.
   void EndJob();
   /// Ends the job without printing anything; the printer is free again afterwards.
   void AbandonJob();
 
  private:
-  PrintSurface& Surface();
-
-  PrintSurfaceMaker makeSurface_;
   std::unique_ptr<PrintSurface> surface_;
   bool printing_ = false;
   // The font until a report sets its own; every report sets it right after opening its job.

@@ -68,15 +68,14 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
 void PrinterTextChannel::RequireRoomForLines() {
   const int line = printer_.TextHeight(QStringLiteral("X")) + 2;
   if (pageHeight_ >= 3 * line && pageWidth_ >= 8 * printer_.AverageCharWidth()) return;
-  RefuseJob(std::string(kReportCannotBePrinted) +
-            "the printable area of the printer's paper is too small to hold a line of it");
+  RefuseJob(NoRoomForLines());
 }
 
-void PrinterTextChannel::RefuseJob(const std::string& message) {
+void PrinterTextChannel::RefuseJob(const EPrinter& fault) {
   counting_ = false;
   open_ = false;
   printer_.AbandonJob();
-  throw EPrinter(message);
+  throw fault;
 }
 
 void PrinterTextChannel::WriteText(const QString& text) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "printing/printer_faults.h"
 #include "reports/printer.h"
 
 /// The printer driven as a line-oriented text channel: text is written piece by piece, each line
@@ -43,8 +44,8 @@ class PrinterTextChannel {
   void EndLine();
   /// Draws the pending text, ends the page and hands the document to the printer.
   void CloseJob();
-  /// Ends the job without printing anything, in an EPrinter with message.
-  [[noreturn]] void RefuseJob(const std::string& message);
+  /// Ends the job without printing anything, in fault.
+  [[noreturn]] void RefuseJob(const EPrinter& fault);
 
   /// The pages that what writeLines writes takes on the open job's paper, worked out by placing
   /// it from the top of the first page without drawing it; afterwards the job is as it was

@@ -1,7 +1,5 @@
 #include "reports/report_job.h"
 
-#include <string>
-
 #include "printing/printer_faults.h"
 
 namespace {
@@ -19,10 +17,7 @@ void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChanne
   channel.OpenJob();
   const int pages = channel.CountPages(writeLines);
   if (pages > kMostPages) {
-    channel.RefuseJob(std::string(kReportCannotBePrinted) + "it would take " +
-                      std::to_string(pages) + " pages of the printer's paper, more than the " +
-                      std::to_string(kMostPages) +
-                      " that any report needs on office paper; the paper is too small for it");
+    channel.RefuseJob(TooManyPages(pages, kMostPages));
   }
   try {
     writeLines(channel);

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 
 #include "loan/loan_values.h"
-#include "printing/qt_print_surface.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
 #include "ui/show_fault.h"
@@ -68,9 +67,7 @@ const TForm1::ValueBox TForm1::kValueBoxes[] = {
     {lfBalloon, &TForm1::BalloonEdit, &TForm1::BalloonEditChange},
 };
 
-// The window prints on the user's CUPS printer, as Qt lays the report out for it.
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), printer_([] { return std::make_unique<QtPrintSurface>(); }) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ApplyLayout();
   BindEvents();
   Dispatch(&TForm1::FormCreate);
@@ -131,6 +128,7 @@ void TForm1::BindEvents() {
   BindClick(PrintAmortButton1, &TForm1::PrintAmortButton1Click);
   IgnoreKeyRepeat(PrintLoanButton1);
   IgnoreKeyRepeat(PrintAmortButton1);
+  connect(&printJob_, &PrintJob::Finished, this, &TForm1::PrintFinished);
 }
 
 void TForm1::BindClick(QPushButton* button, Handler handler) {
@@ -213,12 +211,22 @@ void TForm1::PrintLoanButton1Click() {
 }
 
 void TForm1::PrintAmortButton1Click() {
-  PrintAmortizationSchedule(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
+  PrintReport(&PrintAmortizationSchedule);
 }
 
-// The reports print from a copy of the loan values, so the window goes on handling the events
-// that the printer lets through at page ends; a print button pressed then is refused by the
-// printer ("Printing in progress") and shown like any fault.
 void TForm1::PrintLoanValues() {
-  PrintLoanValuesReport(printer_, engine_.Values(), [this] { return LoanNmEdit1->text(); });
+  PrintReport(&PrintLoanValuesReport);
+}
+
+// The reports print from a copy of the loan values and of the title as the press found them: the
+// job lays them out beside the window, which goes on with its events meanwhile. A print button
+// pressed then is refused ("Printing in progress") and shown like any fault.
+void TForm1::PrintReport(ReportPrint print) {
+  printJob_.Start([print, loan = engine_.Values(), title = LoanNmEdit1->text()](Printer& printer) {
+    print(printer, loan, [&] { return title; });
+  });
+}
+
+void TForm1::PrintFinished(std::exception_ptr fault) {
+  if (fault) RunHandler([&] { std::rethrow_exception(fault); });
 }

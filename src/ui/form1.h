@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 #include "loan/loan_engine.h"
+#include "loan/loan_values.h"
 #include "loan/loan_view.h"
-#include "reports/printer.h"
+#include "reports/print_job.h"
 
 class QFrame;
 class QLabel;
@@ -22,6 +25,12 @@ class TForm1 : public QWidget, public LoanView {
   /// Builds the window from its layout and runs FormCreate; the focus waits in PrincipalEdit.
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
+
+  /// Whether a print is under way; the program's end then cancels it (CancelPrintAtExit).
+  bool Printing() const { return printJob_.Running(); }
+  /// Cancels, within a short bound, a job that the scheduler created for a print under way and
+  /// that was not handed over whole; no job is created afterwards.
+  void CancelPrintAtExit() { printJob_.CancelAtExit(); }
 
   void SetFieldText(LoanField field, const std::string& text) override;
   void SetFieldColor(LoanField field, FieldColor colour) override;
@@ -60,6 +69,12 @@ class TForm1 : public QWidget, public LoanView {
   void CommitField(LoanField field);
   /// Prints the loan values report with the loan title as the title box shows it.
   void PrintLoanValues();
+  /// How a report is printed: on the printer, from the loan values, under the loan title.
+  using ReportPrint = void (*)(Printer&, LoanValues, const std::function<QString()>&);
+  /// Starts the print of a report on the window's print job.
+  void PrintReport(ReportPrint print);
+  /// Shows the fault a print ended in, like any fault of the window's events.
+  void PrintFinished(std::exception_ptr fault);
 
   /// Creates the controls with their places, texts and tab order (form1_layout.cpp).
   void ApplyLayout();
@@ -102,5 +117,5 @@ class TForm1 : public QWidget, public LoanView {
   QLabel* Label9 = nullptr;
 
   LoanEngine engine_{*this};
-  Printer printer_;
+  PrintJob printJob_;
 };

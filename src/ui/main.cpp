@@ -23,5 +23,15 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" LOANCALC_APP_ID ".png")));
   TForm1 Form1;
   Form1.show();
-  return app.exec();
+  const int status = app.exec();
+  if (Form1.Printing()) {
+    // Closing the window ends the program at once, also while a print waits on something that
+    // may never end (a stopped scheduler, a settings file on a network home that hangs): a job
+    // the scheduler created and did not take whole is cancelled, so that none is left held in
+    // the queue, and the print's threads are not waited for.
+    Form1.CancelPrintAtExit();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

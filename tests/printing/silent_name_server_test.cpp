@@ -11,11 +11,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdlib>
 #include <string>
 
 #include "printing/printer_faults.h"
-#include "printing/qt_print_surface.h"
+#include "reports/print_job.h"
 
 namespace {
 
@@ -50,15 +51,21 @@ TEST(SilentNameServer, ThePressEndsAtItsDeadlineNamingTheServer) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
 
-  QtPrintSurface surface;
+  PrintJob job;
+  QEventLoop loop;
+  std::string fault;
+  QObject::connect(&job, &PrintJob::Finished, &loop, [&](std::exception_ptr ended) {
+    try {
+      if (ended) std::rethrow_exception(ended);
+    } catch (const EPrinter& e) {
+      fault = e.Message();
+    }
+    loop.quit();
+  });
   QElapsedTimer clock;
   clock.start();
-  std::string fault;
-  try {
-    surface.BeginJob();
-  } catch (const EPrinter& e) {
-    fault = e.Message();
-  }
+  job.Start([](Printer&) {});
+  loop.exec();
   const double seconds = clock.elapsed() / 1000.0;
   EXPECT_EQ(fault,
             "The report could not be sent to the printer: the print server \"printhost.example\" "

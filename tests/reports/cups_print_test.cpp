@@ -20,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/cups_printer.h"
 #include "common/expected_report_lines.h"
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
@@ -31,7 +32,6 @@
 #include "measuring_printer.h"
 #include "printing/cups_queue.h"
 #include "printing/printer_faults.h"
-#include "printing/qt_print_surface.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -128,7 +128,7 @@ class LoanValuesOnPaper : public CupsPrintTest,
 
 TEST_P(LoanValuesOnPaper, LinesAndPlaces) {
   const ExpectedLoanValues& c = GetParam();
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, c.loan, Title(c.title));
   const std::vector<PdfLine> lines = PrintedPdf();
   const bool titled = !c.title.isEmpty();
@@ -162,7 +162,7 @@ class ScheduleOnPaper : public CupsPrintTest,
                         public testing::WithParamInterface<ExpectedSchedule> {};
 
 TEST_P(ScheduleOnPaper, Lines) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintAmortizationSchedule(printer, GetParam().loan, Title("House"));
   const std::vector<PdfLine> lines = PrintedPdf();
   std::vector<QString> expected;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cups, ScheduleOnPaper, testing::ValuesIn(ExpectedSchedu
                          table_case::CaseName());
 
 TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintAmortizationSchedule(printer, ScheduleLoan(100000, 0.005, 600, 0), Title("House"));
   const std::vector<PdfLine> lines = PrintedPdf();
   ASSERT_GT(lines.back().page, 2);
@@ -196,7 +196,7 @@ TEST_F(CupsPrintTest, ALongScheduleGoesOnAtTheTopOfEachNewPage) {
 }
 
 TEST_F(CupsPrintTest, PrintingTwiceGivesTheSamePdfText) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   const LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
   PrintAmortizationSchedule(printer, loan, Title("House"));
   const std::vector<PdfLine> first = PrintedPdf();
@@ -211,7 +211,7 @@ TEST_F(CupsPrintTest, PrintingTwiceGivesTheSamePdfText) {
 }
 
 TEST_F(CupsPrintTest, TheLoanValuesAfterTheScheduleShowTheSamePayment) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   LoanValues loan = ScheduleLoan(1000, 0.01, 172.55, 0);
   loan.InterestRate = 12;
   loan.Term = 0.5;
@@ -223,10 +223,12 @@ TEST_F(CupsPrintTest, TheLoanValuesAfterTheScheduleShowTheSamePayment) {
   ExpectLine(PrintedPdf().back(), "        Payment       :   $172.55", 10);
 }
 
-TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+TEST_F(CupsPrintTest, APrintStartedWhileAJobRunsIsRefusedAndTheJobGoesOn) {
+  CupsPrinter printer;
   std::vector<std::string> refusals;
-  // Handled at the first page hand-off, as a button press in the window would be.
+  printer.Job().Start(
+      WithTitle(&PrintAmortizationSchedule, ScheduleLoan(100000, 0.005, 600, 0), Title("House")));
+  // Handled while the schedule is printing, as a button press in the window would be.
   QTimer::singleShot(0, [&] {
     try {
       PrintLoanValuesReport(printer, ValuesLoan(1, 1, 1, 1, 1), Title("intruder"));
@@ -234,7 +236,7 @@ TEST_F(CupsPrintTest, APrintStartedDuringAPageHandOffIsRefusedAndTheJobGoesOn) {
       refusals.push_back(fault.Message());
     }
   });
-  PrintAmortizationSchedule(printer, ScheduleLoan(100000, 0.005, 600, 0), Title("House"));
+  printer.Wait();
   EXPECT_EQ(refusals, std::vector<std::string>{"Printing in progress"});
   const std::vector<PdfLine> lines = PrintedPdf();
   EXPECT_EQ(lines[1].Text(), "House");
@@ -273,7 +275,7 @@ class SymbolsOnPaper : public CupsPrintTest {
 
 TEST_F(SymbolsOnPaper, EmojiAndSymbolsInTheTitleAreDrawnAsOutlines) {
   const QString title = QString::fromUtf8("A \U0001F697 B \U0001F600 C \u2605 \u2713 \u263A");
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
   std::map<QString, PdfWord> words;
   for (const PdfLine& line : PrintedPdf()) {
@@ -348,14 +350,14 @@ TEST_F(UsersPrinterTest, TheReportGoesWhereLpSendsItWithTheSavedOptions) {
   // default printer without saved options, is what lp is then given.
   qputenv("LPDEST", qgetenv("LOANCALC_CUPS_QUEUE"));
   {
-    Printer printer(std::make_unique<QtPrintSurface>());
+    CupsPrinter printer;
     PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   }
   qunsetenv("LPDEST");
   ASSERT_TRUE(WaitForPrintedOutput());
   EXPECT_FALSE(QFile::exists(output_)) << "printed on the lpoptions default despite LPDEST";
 
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForIdleScheduler());
   ASSERT_TRUE(QFile::exists(output_)) << "not printed on the printer chosen with lpoptions";
@@ -384,7 +386,7 @@ TEST_F(UsersPrinterTest, ARawQueueGetsTheLocalesPaperOrTheSavedOne) {
   qputenv("LPDEST", "raw");
   const auto loggedPaper = [](int job) {
     {
-      Printer printer(std::make_unique<QtPrintSurface>());
+      CupsPrinter printer;
       PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
     }
     // Until the scheduler has logged the job-th job of the queue.
@@ -428,7 +430,7 @@ TEST_F(UsersPrinterTest, AClassPrintsOnItsMembersPaperAsWithLp) {
     }
   } removed;
   {
-    Printer printer(std::make_unique<QtPrintSurface>());
+    CupsPrinter printer;
     PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   }
   ASSERT_TRUE(WaitForIdleScheduler());
@@ -466,7 +468,7 @@ TEST_F(LabelPrinterTest, ACenturyOfWeeksIsRefusedBeforeAnythingIsSent) {
   ASSERT_EQ(ScheduleRows(century).size(), 5220u);
   QString fault;
   try {
-    Printer printer(std::make_unique<QtPrintSurface>());
+    CupsPrinter printer;
     PrintAmortizationSchedule(printer, century, Title("House"));
   } catch (const EPrinter& printerFault) {
     fault = QString::fromStdString(printerFault.Message());
@@ -514,7 +516,7 @@ TEST_F(CupsPrintTest, ARightToLeftTitleReadsInOrderOnEveryLine) {
   QString title;
   for (int i = 0; i < 34; ++i) title += (i % 2 == 0 ? shalom : olam) + u' ';
   title.chop(1);
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title(title));
   const std::vector<PdfLine> lines = PrintedPdf();
   ASSERT_EQ(lines.size(), 7u) << "the title takes two lines";
@@ -530,7 +532,7 @@ TEST_F(CupsPrintTest, ARightToLeftTitleReadsInOrderOnEveryLine) {
 
 // Under "cups-private run --no-printer" and "--no-scheduler".
 TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   for (int press = 1; press <= 2; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
     try {
@@ -551,7 +553,7 @@ TEST(NoDefaultPrinter, BothReportsAreRefusedAndTheNextPressLooksAgain) {
 
 // Under "cups-private run --no-printer" only: a printer installed later is found.
 TEST(NoDefaultPrinter, APrinterAddedLaterIsFoundAtTheNextPress) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   EXPECT_THROW(PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("t")),
                EPrinter);
   ASSERT_TRUE(AddPrivatePrinter());

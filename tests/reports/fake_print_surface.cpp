@@ -31,7 +31,6 @@ void FakePrintSurface::DrawText(int x, int y, const QString& text, Qt::LayoutDir
 
 void FakePrintSurface::NewPage() {
   ++log_->page;
-  if (onNewPage) onNewPage();
 }
 
 void FakePrintSurface::EndJob() {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "printing/print_surface.h"
+#include "reports/print_surface.h"
 
 /// One piece of text as the fake printer received it.
 struct DrawnText {
@@ -37,9 +37,6 @@ class FakePrintSurface : public PrintSurface {
  public:
   FakePrintSurface(std::shared_ptr<PrintLog> log, QSize printable)
       : log_(std::move(log)), printable_(printable) {}
-
-  /// Runs at every new page, after the page has begun.
-  std::function<void()> onNewPage;
 
   QSize BeginJob() override;
   void SetFont(int size, const QString&) override { size_ = size; }

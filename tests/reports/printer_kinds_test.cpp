@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/cups_printer.h"
 #include "common/expected_report_lines.h"
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
@@ -17,7 +18,6 @@
 #include "common/run_tool.h"
 #include "common/test_loans.h"
 #include "measuring_printer.h"
-#include "printing/qt_print_surface.h"
 #include "qstring_print.h"
 #include "reports/amortization_schedule.h"
 #include "reports/loan_values_report.h"
@@ -146,7 +146,7 @@ class PrinterKind : public MeasuringPrinterTest {
 };
 
 TEST_F(PrinterKind, ShortReportCompletesOnOnePageOfTheQueuesPaper) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   EXPECT_EQ(PagesOfTheCompletedJob(), 1);
@@ -158,7 +158,7 @@ TEST_F(PrinterKind, ShortReportCompletesOnOnePageOfTheQueuesPaper) {
 TEST_F(PrinterKind, AScheduleTakesThePagesThatThePrintableHeightGives) {
   const LoanValues loan = ScheduleLoan(100000, 0.005, 600, 0);
   const int rows = static_cast<int>(ScheduleRows(loan).size());
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintAmortizationSchedule(printer, loan, Title("House"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const int pages = SchedulePages(rows);
@@ -172,7 +172,7 @@ TEST_F(PrinterKind, AScheduleTakesThePagesThatThePrintableHeightGives) {
 // Needs a text layer: the kinds whose output keeps the text as text.
 TEST_F(PrinterKind, TheWorkedScheduleReadsBackLineForLine) {
   const ExpectedSchedule& schedule = ExpectedSchedules().front();
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintAmortizationSchedule(printer, schedule.loan, Title("House"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const std::vector<PdfLine> lines = ReadPdfLines(OutputAsPdf());
@@ -186,7 +186,7 @@ TEST_F(PrinterKind, TheWorkedScheduleReadsBackLineForLine) {
 
 // A printer that gets PostScript: the text must reach it as outlines, not as bitmaps.
 TEST_F(PrinterKind, TheTextStaysOutlineText) {
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   PrintLoanValuesReport(printer, ValuesLoan(1000, 12, 0.5, 1, 172.55), Title("Car loan"));
   ASSERT_TRUE(WaitForPrintedOutput()) << "nothing reached the printer";
   const QString fonts = QString::fromLatin1(ToolOutput("pdffonts", {OutputAsPdf()}));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include "fake_print_surface.h"
 #include "printing/printer_faults.h"
@@ -449,31 +448,6 @@ TEST_F(ChannelTest, AChannelLeftOpenByAFaultFreesThePrinter) {
   }
   EXPECT_FALSE(printer_->Printing());
   EXPECT_EQ(log_->jobsEnded, 1);
-}
-
-TEST_F(ChannelTest, EventsAreDispatchedAtEachPageHandOff) {
-  MakePrinter({1000, 100});
-  std::vector<std::string> refusals;
-  int handOffs = 0;
-  surface_->onNewPage = [&] {
-    ++handOffs;
-    // Posted now, handled while the page is handed over: a print started then is refused.
-    QTimer::singleShot(0, [&] {
-      PrinterTextChannel intruder(*printer_);
-      try {
-        intruder.OpenJob();
-      } catch (const EPrinter& fault) {
-        refusals.push_back(fault.Message());
-      }
-    });
-  };
-  Open();
-  for (int i = 0; i < 9; ++i) Line(QString::number(i));
-  channel_->CloseJob();
-  EXPECT_EQ(handOffs, 2);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"Printing in progress", "Printing in progress"}));
-  EXPECT_EQ(log_->jobsBegun, 1);
-  EXPECT_EQ(Last().text, "8");
 }
 
 }  // namespace

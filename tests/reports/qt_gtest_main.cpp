@@ -4,7 +4,7 @@
 
 #include "numtext/fp_mode.h"
 
-// The reports need a Qt application for fonts and for the events dispatched at page hand-offs;
+// The reports need a Qt application for fonts, and the print job its event loop;
 // without a display they run on the offscreen platform.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

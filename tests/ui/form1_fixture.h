@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QObject>
 #include <QStringList>
@@ -83,10 +84,19 @@ class Form1Fixture : public QObject {
   /// A left click where a person would aim: a radio button near its circle, anything else in
   /// its middle.
   void Click(const char* name) const { Click(Control(name)); }
+  /// A click that starts a print comes back once the print has ended, with its fault shown.
   static void Click(QWidget* control) {
     const bool radio = control->inherits("QRadioButton");
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier,
                       radio ? QPoint(8, control->height() / 2) : control->rect().center());
+    WaitForPrint(qobject_cast<TForm1*>(control->window()));
+  }
+
+  /// Lets the window go on with its events until the print under way has ended (60 s at most).
+  static void WaitForPrint(const TForm1* window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (window && window->Printing() && clock.elapsed() < 60000) QTest::qWait(5);
   }
 
   /// Types each text and leaves its box by Tab; "" only presses Tab.

@@ -381,6 +381,7 @@ class PrintFailureTest : public Form1Fixture {
     }
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(button, &release);
+    WaitForPrint(form.get());
     QVERIFY(WaitForPrintedOutput());
     QCOMPARE(CompletedJobs(), completedBefore + 1);
   }

@@ -82,10 +82,10 @@ class WindowPrintTest : public Form1Fixture {
     QCOMPARE(Boxes(), before);
   }
 
-  void printButtonPressedDuringAPageHandOffIsRefused() {
+  void printButtonPressedWhileAPrintRunsIsRefused() {
     ForgetCupsOutput();
     TypeAndTab({"100000", "30", "", "6"});  // 360 monthly rows, several pages
-    // Handled at the first page hand-off, while the schedule is printing.
+    // Handled while the schedule is printing.
     QTimer::singleShot(0, this, [this] { Click("PrintLoanButton1"); });
     Click("PrintAmortButton1");
     QCOMPARE(TakeFaultTexts(), QStringList{"Printing in progress."});
