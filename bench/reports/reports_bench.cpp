@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -18,17 +19,6 @@
 #include "reports/amortization_schedule.h"
 
 namespace {
-
-// The pages that the scheduler logged for its last job: what reached the printer, whatever its
-// kind (PDF, PostScript or raster).
-int LoggedPages() {
-  QFile log(qEnvironmentVariable("LOANCALC_CUPS_DIR") + "/log/page_log");
-  if (!log.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
-  const QList<QByteArray> fields = lines.back().split(' ');
-  const qsizetype total = fields.indexOf("total");
-  return total >= 0 && total + 1 < fields.size() ? fields[total + 1].toInt() : 0;
-}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -70,7 +60,8 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
     state.PauseTiming();
-    pages = CupsOutput().endsWith(".pdf") ? PdfPageCount(CupsOutput()) : LoggedPages();
+    pages = CupsOutput().endsWith(".pdf") ? PdfPageCount(CupsOutput())
+                                          : std::max(0, NewestLoggedPages());
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;

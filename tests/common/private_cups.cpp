@@ -1,9 +1,11 @@
+// The helpers of the tests that run under the private CUPS scheduler (scripts/cups-private run).
 #include "common/private_cups.h"
 
 #include "common/run_tool.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 
@@ -79,4 +81,17 @@ int CompletedJobs() {
       "lpstat", {"-W", "completed", "-o", qEnvironmentVariable("LOANCALC_CUPS_QUEUE")}, 10000);
   if (!lpstat.Succeeded()) return -1;
   return int(lpstat.output.count('\n'));
+}
+
+QStringList PageLog() {
+  QFile log(CupsDir() + "/log/page_log");
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int NewestLoggedPages() {
+  const QStringList log = PageLog();
+  const QRegularExpressionMatch total =
+      QRegularExpression(R"( total (\d+)( |$))").match(log.isEmpty() ? QString() : log.back());
+  return total.hasMatch() ? total.captured(1).toInt() : -1;
 }

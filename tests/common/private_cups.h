@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The private CUPS scheduler that scripts/cups-private starts around the test binary.
 
@@ -37,3 +38,11 @@ bool SignalScheduler(int signal);
 /// How many jobs the private queue has completed so far (-1 when it cannot be asked). Jobs of
 /// queues deleted meanwhile, whose history goes with them, are not counted.
 int CompletedJobs();
+
+/// The private scheduler's page log, one entry a line ("QUEUE USER JOB [TIME] total PAGES ..."),
+/// oldest first; empty while it has logged nothing.
+QStringList PageLog();
+
+/// The pages of the page log's newest entry (what reached the printer, whatever its kind); -1
+/// when there is none.
+int NewestLoggedPages();

@@ -3,8 +3,6 @@
 // queue with the same job attributes; and saved options that lp can print with print.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,25 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/private_cups.h"
 #include "common/table_case.h"
 #include "printing/cups_queue.h"
-
-extern char** environ;
 
 namespace {
 
 using table_case::PrintTo;
-
-// Runs a CUPS client (lp, lpadmin ...) with the test's environment; true when it exits with 0.
-bool RunClient(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The answer of the private scheduler to a request on uri (CUPS_SERVER names it).
 std::unique_ptr<ipp_t, decltype(&ippDelete)> Ask(ipp_op_t operation, const char* uriName,
@@ -149,13 +135,14 @@ class LpJobs : public testing::Test {
 
   static void SetUpTestSuite() {
     for (const char* queue : {"held", "other", "printing"}) {
-      ASSERT_TRUE(RunClient({"lpadmin", "-p", queue, "-v", "file:///dev/null", "-m", kPpd, "-E"}));
+      ASSERT_TRUE(
+          RunCupsClient("lpadmin", {"-p", queue, "-v", "file:///dev/null", "-m", kPpd, "-E"}));
     }
-    ASSERT_TRUE(RunClient({"cupsdisable", "held"}));
-    ASSERT_TRUE(RunClient({"cupsdisable", "other"}));
+    ASSERT_TRUE(RunCupsClient("cupsdisable", {"held"}));
+    ASSERT_TRUE(RunCupsClient("cupsdisable", {"other"}));
   }
   static void TearDownTestSuite() {
-    for (const char* queue : {"held", "other", "printing"}) RunClient({"lpadmin", "-x", queue});
+    for (const char* queue : {"held", "other", "printing"}) RunCupsClient("lpadmin", {"-x", queue});
   }
 
   void SetUp() override {
@@ -171,10 +158,10 @@ class LpJobs : public testing::Test {
     std::ofstream(document_, std::ios::binary) << BlankPdf();
   }
   void TearDown() override {
-    RunClient({"cancel", "-a", "held"});
-    RunClient({"cancel", "-a", "other"});
-    RunClient({"cancel", "-a", "printing"});
-    RunClient({"cupsenable", "printing"});
+    RunCupsClient("cancel", {"-a", "held"});
+    RunCupsClient("cancel", {"-a", "other"});
+    RunCupsClient("cancel", {"-a", "printing"});
+    RunCupsClient("cupsenable", {"printing"});
     std::filesystem::remove_all(folder_);
   }
 
@@ -194,7 +181,9 @@ class LpJobs : public testing::Test {
     const CupsAnswer sent = SubmitCupsJob(found.queue, pdf, found.savedOptions, deadline);
     return sent.outcome == CupsAnswer::kDone ? NewestJob() : 0;
   }
-  int LpJob() const { return RunClient({"lp", document_}) ? NewestJob() : 0; }
+  int LpJob() const {
+    return RunCupsClient("lp", {QString::fromStdString(document_)}) ? NewestJob() : 0;
+  }
 
   std::string folder_;
   std::string document_;

@@ -329,10 +329,9 @@ class UsersPrinterTest : public CupsPrintTest {
   /// The scheduler's page log entry of the newest job, without its job number and time:
   /// "PRINTER USER total PAGES COPIES ... MEDIA SIDES".
   static QStringList NewestJobLog() {
-    QFile log(CupsDir() + "/log/page_log");
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
-    QStringList fields = QString::fromUtf8(lines.back()).split(u' ');
+    const QStringList log = PageLog();
+    if (log.isEmpty()) return {};
+    QStringList fields = log.back().split(u' ');
     // The job number, and the time in brackets, which holds a blank.
     if (fields.size() > 5) fields.remove(2, 3);
     // The job's name: the file's for lp, none for the program.
@@ -391,8 +390,9 @@ TEST_F(UsersPrinterTest, ARawQueueGetsTheLocalesPaperOrTheSavedOne) {
     }
     // Until the scheduler has logged the job-th job of the queue.
     const auto rawJobs = [] {
-      QFile log(CupsDir() + "/log/page_log");
-      return log.open(QIODevice::ReadOnly) ? ("\n" + log.readAll()).count("\nraw ") : 0;
+      const QStringList log = PageLog();
+      return std::count_if(log.begin(), log.end(),
+                           [](const QString& entry) { return entry.startsWith("raw "); });
     };
     QElapsedTimer clock;
     clock.start();
@@ -483,8 +483,9 @@ TEST_F(LabelPrinterTest, ACenturyOfWeeksIsRefusedBeforeAnythingIsSent) {
   EXPECT_GT(pages.captured(1).toInt(), 1000);
   ASSERT_TRUE(WaitForIdleScheduler());
   EXPECT_FALSE(QFile::exists(output_));
-  QFile log(CupsDir() + "/log/page_log");
-  EXPECT_FALSE(log.open(QIODevice::ReadOnly) && ("\n" + log.readAll()).contains("\nlabel "));
+  const QStringList log = PageLog();
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                           [](const QString& entry) { return entry.startsWith("label "); }));
 }
 
 // The hand-over of a job to a scheduler that has stopped answering (SIGSTOP) gives up at its

@@ -97,12 +97,7 @@ PdfInfo ReadPdfInfo(const QString& path) {
 int PagesOfTheCompletedJob() {
   const QString completed = QString::fromLatin1(ToolOutput("lpstat", {"-W", "completed", "-o"}));
   if (completed.trimmed().isEmpty()) return -1;
-  QFile log(CupsDir() + "/log/page_log");
-  if (!log.open(QIODevice::ReadOnly)) return -1;
-  const QStringList lines = QString::fromLatin1(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  const QRegularExpressionMatch total =
-      QRegularExpression(R"( total (\d+) )").match(lines.isEmpty() ? QString() : lines.back());
-  return total.hasMatch() ? total.captured(1).toInt() : -1;
+  return NewestLoggedPages();
 }
 
 class PrinterKind : public MeasuringPrinterTest {

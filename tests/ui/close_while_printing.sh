@@ -8,21 +8,15 @@
 # frozen: the private scheduler is stopped with SIGSTOP, so the press waits on its answer.
 # hung-settings: the user's ~/.cups/client.conf is a pipe that nobody writes, as a network home
 # that hangs: libcups's reading of it never ends, and no deadline of its own reaches it.
-# Exits 0 when the program ended within 3 s of the close, with status 0.
+# Exits 0 when the program ended within 3 s of the close, with status 0. The X server and the
+# session bus are the test's own (scripts/lib/private-desktop.sh), the scheduler is
+# scripts/cups-private's.
 set -euo pipefail
 
-readonly CAPTION="Loan Calculator V 1.2"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scripts=$here/../../scripts
-
-die() {
-  echo "close_while_printing: $*" >&2
-  exit 2
-}
-fail() {
-  echo "close_while_printing: FAILED: $*" >&2
-  exit 1
-}
+# shellcheck source=../../scripts/lib/private-desktop.sh
+source "$scripts/lib/private-desktop.sh"
 
 [[ $# -eq 3 ]] || die "usage: close_while_printing.sh frozen|hung-settings LOANCALC CLOSE_WINDOW"
 kind=$1
@@ -33,8 +27,6 @@ if [[ -z ${LOANCALC_CUPS_OUTPUT:-} ]]; then
   exec "$scripts/cups-private" run -- "$0" "$kind" "$program" "$close_window"
 fi
 
-# shellcheck source=../../scripts/private-xvfb.sh
-source "$scripts/private-xvfb.sh"
 scheduler=$(cat "$LOANCALC_CUPS_DIR/cupsd.pid")
 fifo=""
 mend() {
@@ -44,15 +36,15 @@ mend() {
     timeout 1 bash -c ": >'$fifo'" 2>/dev/null || true
     rm -f "$fifo"
   fi
-  cleanup
+  stop_desktop
 }
 trap mend EXIT
 
 start_xvfb
+start_session_bus
 QT_QPA_PLATFORM=xcb "$program" >"$LOANCALC_CUPS_DIR/loancalc.log" 2>&1 &
 app_pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$CAPTION\$" | head -n 1) ||
-  die "the window did not appear"
+window=$(find_window 60) || die "the window did not appear"
 xdotool windowfocus --sync "$window"
 sleep 0.2
 
@@ -69,7 +61,7 @@ esac
 # From the principal box to Print Loan Values by the focus order (term, the selected term unit,
 # interest, payment, balloon, OK, the selected frequency), and the space bar presses it.
 threads() { ls "/proc/$app_pid/task" | wc -l; }
-xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab
+keys Tab Tab Tab Tab Tab Tab Tab Tab
 sleep 0.2
 before=$(threads)
 xdotool key space

@@ -1,3 +1,6 @@
+// The calculator window driven by keys and clicks as a person drives it: its start, its layout,
+// what it tells accessibility, the focus order, the solving roads, the solved box's look and the
+// faults.
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,10 +14,17 @@
 #include <cmath>
 
 #include "form1_fixture.h"
+#include "loancalc_version.h"
 
 namespace {
 
 const QColor kLime(0, 255, 0);
+
+// The window's caption, whose version CMake writes from project(VERSION).
+QString Caption() {
+  return QStringLiteral("Loan Calculator V ") +
+         QString::fromLatin1(kLoanCalcVersion.data(), kLoanCalcVersion.size());
+}
 
 // WCAG 2 contrast ratio of two sRGB colours.
 double Contrast(const QColor& a, const QColor& b) {
@@ -150,7 +160,7 @@ class Form1Test : public Form1Fixture {
  private slots:
   void startState() {
     QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Loan Calculator V 1.2"));
+    QCOMPARE(form->windowTitle(), Caption());
     for (const char* box :
          {"PrincipalEdit", "TermEdit", "InterestEdit", "PaymentEdit", "BalloonEdit"}) {
       QCOMPARE(Box(box)->text(), QStringLiteral("0"));
@@ -307,7 +317,7 @@ class Form1Test : public Form1Fixture {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Border);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Loan Calculator V 1.2"));
+    QCOMPARE(window->text(QAccessible::Name), Caption());
     // "Interest" and "% Per Year" both label the interest box.
     QStringList labels;
     const auto relations =

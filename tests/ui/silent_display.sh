@@ -4,49 +4,30 @@
 # well within BOUND seconds instead of waiting for ever. With wayland-then-x the user's
 # QT_QPA_PLATFORM lists Wayland first and X after it, the compositor is the silent one and an X
 # server of its own answers: the program must open its window on X within BOUND seconds. Stops
-# the servers and the program by their process ids.
+# the servers and the program by their process ids (scripts/lib/private-desktop.sh).
 #
 #   silent_display.sh x|wayland|wayland-then-x PROGRAM BOUND
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/lib/private-desktop.sh
+source "$here/../../scripts/lib/private-desktop.sh"
+(($# == 3)) || die "usage: silent_display.sh x|wayland|wayland-then-x PROGRAM BOUND"
 kind=$1
 program=$2
 bound=$3
-here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-chmod 700 "$dir"
-servers=()
-program_pid=""
-cleanup() {
-  if [[ -n $program_pid ]]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  for server in "${servers[@]}"; do
-    kill -CONT "$server" 2>/dev/null || true
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+trap stop_desktop EXIT
+desktop_folder
+dir=$desktop_dir
 
 start_x() {
-  # Xvfb writes the number of a free display once it listens.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$dir/display" 2>"$dir/x.log" &
-  x_server=$!
-  servers+=("$x_server")
-  for _ in $(seq 1 200); do [[ -s $dir/display ]] && break; sleep 0.05; done
-  [[ -s $dir/display ]] || { echo "Xvfb did not start: $(tail -n 3 "$dir/x.log")"; exit 2; }
-  display=":$(cat "$dir/display")"
+  start_xvfb -screen 0 640x480x24
+  x_server=$xvfb_pid
+  display=$DISPLAY
 }
 
 start_wayland() {
-  XDG_RUNTIME_DIR=$dir weston --backend=headless-backend.so --no-config --idle-time=0 \
-    --socket=silent-0 >"$dir/wayland.log" 2>&1 &
-  wayland_server=$!
-  servers+=("$wayland_server")
-  for _ in $(seq 1 200); do [[ -S $dir/silent-0 ]] && break; sleep 0.05; done
-  [[ -S $dir/silent-0 ]] || { echo "weston did not start: $(tail -n 3 "$dir/wayland.log")"; exit 2; }
+  start_weston silent-0
+  wayland_server=$weston_pid
 }
 
 case $kind in
@@ -69,10 +50,7 @@ wayland-then-x)
   env_args=("XDG_RUNTIME_DIR=$dir" WAYLAND_DISPLAY=silent-0 "DISPLAY=$display"
     "QT_QPA_PLATFORM=wayland;xcb")
   ;;
-*)
-  echo "usage: silent_display.sh x|wayland|wayland-then-x PROGRAM BOUND"
-  exit 2
-  ;;
+*) die "usage: silent_display.sh x|wayland|wayland-then-x PROGRAM BOUND" ;;
 esac
 
 kill -STOP "$silent"
@@ -81,9 +59,9 @@ elapsed_ms() { echo $(((${EPOCHREALTIME/./} - start) / 1000)); }
 
 if [[ $kind == wayland-then-x ]]; then
   env "${env_args[@]}" "$program" >"$dir/program.log" 2>&1 </dev/null &
-  program_pid=$!
-  until DISPLAY=$display xdotool search --name '^Loan Calculator V 1\.2$' >/dev/null 2>&1; do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
+  app_pid=$!
+  until DISPLAY=$display xdotool search --name "$LOANCALC_CAPTION_PATTERN" >/dev/null 2>&1; do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
       echo "the program ended: $(tail -n 3 "$dir/program.log")"
       exit 1
     fi

@@ -7,7 +7,7 @@
 #include "ui/spoken_window.h"
 
 // What the window tells a screen reader, read through Qt's accessibility interfaces as the AT-SPI
-// bridge reads them; what Orca makes of it is checked with Orca itself (spoken_road.sh).
+// bridge reads them; what Orca makes of it is checked by scripts/screen-reader-road, with Orca.
 class SpokenWindowTest : public Form1Fixture {
   Q_OBJECT
 
