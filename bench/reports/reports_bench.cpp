@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/cups_printer.h"
 #include "common/pdf_lines.h"
 #include "common/private_cups.h"
 #include "numtext/fp_mode.h"
 #include "printing/printer_faults.h"
-#include "printing/qt_print_surface.h"
 #include "reports/amortization_schedule.h"
 
 namespace {
@@ -42,7 +42,7 @@ void BM_CenturyOfWeeklyPayments(benchmark::State& state) {
     state.SkipWithError("run under scripts/cups-private");
     return;
   }
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   const LoanValues loan = CenturyOfWeeks();
   const double rows = static_cast<double>(ScheduleRows(loan).size());
   int pages = 0;
@@ -101,7 +101,7 @@ void BM_CenturyOfWeeksRefusedOnLabels(benchmark::State& state) {
     return;
   }
   qputenv("LPDEST", "bench-label");
-  Printer printer(std::make_unique<QtPrintSurface>());
+  CupsPrinter printer;
   const LoanValues loan = CenturyOfWeeks();
   int pages = 0;
   for (auto _ : state) {

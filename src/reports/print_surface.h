@@ -1,18 +1,20 @@
 #pragma once
 
+// The seam between the reports and the device they are drawn on.
+
 #include <QSize>
 #include <QString>
 #include <Qt>
 
 /// What the printer text channel needs of a printing device: one job at a time, text drawn and
-/// measured in device pixels, new pages. The program prints through Qt (QtPrintSurface); tests put
-/// a surface with fixed metrics in its place.
+/// measured in device pixels, new pages. The program draws a PDF through Qt (PdfPrintSurface);
+/// tests put a surface with fixed metrics in its place.
 class PrintSurface {
  public:
   virtual ~PrintSurface() = default;
 
   /// Begins a job and its first page; returns the printable width and height in device pixels.
-  /// Throws EPrinter when there is no printer or it cannot be drawn on.
+  /// Throws EPrinter when it cannot be drawn on.
   virtual QSize BeginJob() = 0;
   /// Asks for the face name at size points, scaled to the device's vertical resolution.
   virtual void SetFont(int size, const QString& name) = 0;
@@ -26,8 +28,8 @@ class PrintSurface {
   /// order that a paragraph of the given direction shows them.
   virtual void DrawText(int x, int y, const QString& text, Qt::LayoutDirection direction) = 0;
   virtual void NewPage() = 0;
-  /// Ends the page and hands the document to the printer.
+  /// Ends the page and finishes the document.
   virtual void EndJob() = 0;
-  /// Ends the job without handing anything to the printer.
+  /// Ends the job without finishing anything.
   virtual void AbandonJob() = 0;
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/fake_cups_server.h"
+#include "common/private_cups_home.h"
 #include "common/table_case.h"
 
 namespace {
@@ -30,16 +31,7 @@ constexpr auto kDeadline = std::chrono::seconds(1);
 // The scheduler the requests go to, with nothing of the machine's own lpoptions in the way.
 class CupsQueueTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/cups-queue-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    home_ = folder;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("CUPS_SERVERROOT", home_.c_str(), 1);
-    unsetenv("LPDEST");
-    unsetenv("PRINTER");
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void SetUp() override { ASSERT_FALSE(home_.empty()); }
 
   // Runs request against server on a thread of its own, as the program does: libcups reads
   // CUPS_SERVER once for each thread. Returns the answer and the seconds it took.
@@ -56,7 +48,8 @@ class CupsQueueTest : public testing::Test {
     return Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); }).first;
   }
 
-  std::string home_;
+  PrivateCupsHome private_{"cups-queue-test"};
+  const std::string& home_ = private_.Folder();
 };
 
 // A lookup answered in each way a broken scheduler answers: the reason comes from that answer,

@@ -5,13 +5,11 @@
 #include "reports/print_job.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +17,7 @@
 
 #include "common/cups_printer.h"
 #include "common/fake_cups_server.h"
+#include "common/private_cups_home.h"
 #include "common/report_title.h"
 #include "common/test_loans.h"
 #include "printing/printer_faults.h"
@@ -67,16 +66,7 @@ PrintJob::Report OneLine(std::shared_ptr<Gate> gate = nullptr) {
 
 class PrintJobTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/print-job-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    home_ = folder;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("CUPS_SERVERROOT", home_.c_str(), 1);
-    unsetenv("LPDEST");
-    unsetenv("PRINTER");
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void SetUp() override { ASSERT_FALSE(home_.Folder().empty()); }
 
   // A scheduler for the job's requests; each step of the job reads CUPS_SERVER on its own thread.
   std::unique_ptr<FakeCupsServer> Serve(FakeCupsServer::Behaviour behaviour) {
@@ -90,6 +80,14 @@ class PrintJobTest : public testing::Test {
     return std::find(operations.begin(), operations.end(), operation) != operations.end();
   }
 
+  // Starts a one-line report whose layout waits at its gate; none when the layout was not reached.
+  static std::shared_ptr<Gate> StartHeldInTheLayout(CupsPrinter& printer) {
+    auto gate = std::make_shared<Gate>();
+    printer.Job().Start(OneLine(gate));
+    if (!WaitFor([&] { return gate->Reached(); })) return nullptr;
+    return gate;
+  }
+
   // Runs the test's event loop until condition holds, for at most 10 s.
   static bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
@@ -98,7 +96,7 @@ class PrintJobTest : public testing::Test {
     return condition();
   }
 
-  std::string home_;
+  PrivateCupsHome home_{"print-job-test"};
 };
 
 TEST_F(PrintJobTest, FindsLaysOutAndHandsOverInTurn) {
@@ -114,9 +112,8 @@ TEST_F(PrintJobTest, FindsLaysOutAndHandsOverInTurn) {
 TEST_F(PrintJobTest, APressWhileTheJobRunsIsRefusedAndTheJobGoesOn) {
   const auto server = Serve({});
   CupsPrinter printer;
-  const auto gate = std::make_shared<Gate>();
-  printer.Job().Start(OneLine(gate));
-  ASSERT_TRUE(WaitFor([&] { return gate->Reached(); }));
+  const auto gate = StartHeldInTheLayout(printer);
+  ASSERT_TRUE(gate);
   try {
     printer.Job().Start(OneLine());
     ADD_FAILURE() << "a second job started";
@@ -150,9 +147,8 @@ TEST_F(PrintJobTest, AFaultOfTheLayoutEndsTheJobWithItAndSendsNothing) {
 TEST_F(PrintJobTest, AnEndDuringTheLayoutCreatesNoJob) {
   const auto server = Serve({});
   CupsPrinter printer;
-  const auto gate = std::make_shared<Gate>();
-  printer.Job().Start(OneLine(gate));
-  ASSERT_TRUE(WaitFor([&] { return gate->Reached(); }));
+  const auto gate = StartHeldInTheLayout(printer);
+  ASSERT_TRUE(gate);
   printer.Job().CancelAtExit();
   gate->Open();
   EXPECT_THROW(printer.Wait(), EPrinter);
