@@ -302,8 +302,8 @@ void TForm1::ApplyLayout() {
   // Every value box gets its look now, before any handler watches it: a watcher added while the
   // box's own event is being handed round would see that event twice. The payment is the solved
   // value at start.
-  for (const ValueBox& row : kValueBoxes) {
-    TForm1::SetFieldColor(row.field, row.field == lfPayment ? clLime : clWindow);
+  for (LoanField field : {lfPrincipal, lfTerm, lfInterest, lfPayment, lfBalloon}) {
+    TForm1::SetFieldColor(field, field == lfPayment ? clLime : clWindow);
   }
 
   std::vector<Placed> places = {
