@@ -347,5 +347,6 @@ void TForm1::ApplyLayout() {
   new LayoutScaler(this, std::move(places));
   move(kWindowPlace);
 
+  // The radio buttons are told their places as they now lie on the screen.
   NameControls(this);
 }
