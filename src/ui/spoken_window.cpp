@@ -149,14 +149,17 @@ constexpr const char* kToldValue = "spokenSolvedValue";
 }  // namespace
 
 void MakeSpoken(QWidget* window, const QString& hint) {
+  // A screen reader reads the window's description when the window comes up. Set before the
+  // factory is first installed, as it always was: where the accessibility bridge is already on
+  // (under Orca), this makes Qt's own interface of the first window, which Orca reads by its
+  // title alone ("Loan Calculator V 1.2."), not as a frame.
+  window->setAccessibleDescription(hint);
   static const bool installed = [] {
     QAccessible::installFactory(SpokenInterface);
     nextHandler = QAccessible::installUpdateHandler(&FocusFirst);
     return true;
   }();
   Q_UNUSED(installed);
-  // A screen reader reads the window's description when the window comes up.
-  window->setAccessibleDescription(hint);
   if (!DescriptionReadAtStart()) new HintSaidAtStart(window, hint);
   new FocusToldAgain(window);
 }
