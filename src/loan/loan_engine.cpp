@@ -1,3 +1,5 @@
+// The loan engine: what is solved after each change, and what the window is shown of it.
+
 #include "loan/loan_engine.h"
 
 #include <cstdlib>
@@ -103,15 +105,19 @@ void LoanEngine::Recalculate() {
   for (LoanField field : {lfPrincipal, lfTerm, lfInterest, lfPayment}) {
     view_.SetFieldColor(field, clWindow);
   }
+  const SolvableValue* solved = nullptr;
   for (const SolvableValue& candidate : kSolvableValues) {
     if (v.SolvedField != candidate.code && v.*candidate.value != 0) continue;
     candidate.solve(v);
     // Set only after the solver returns: a fault leaves no value marked as solved.
     v.SolvedField = candidate.code;
     view_.SetFieldColor(candidate.field, clLime);
+    solved = &candidate;
   }
-  if (v.TermUnsolved == 1) return;
-  WriteBack();
+  // A term that cannot be found is still the solved value, green, with the text that was typed.
+  if (v.TermUnsolved != 1) WriteBack();
+  // Last, so that the window tells of the solved value as its box shows it.
+  if (solved) view_.FieldSolved(solved->field);
 }
 
 void LoanEngine::WriteBack() {

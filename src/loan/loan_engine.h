@@ -1,5 +1,7 @@
 #pragma once
 
+// The loan engine, which owns the loan's values and shows the results through a LoanView.
+
 #include <string_view>
 
 #include "loan/loan_faults.h"
@@ -21,8 +23,8 @@ class LoanEngine {
   void SetTermUnit(double unitsPerYear);
   /// Sets the payments per year (1, 12 or 52.14), then recalculates.
   void SetPaymentFrequency(double paymentsPerYear);
-  /// Derives the per-period values, solves the value that is zero (or the one solved last) and
-  /// writes every value back into the window.
+  /// Derives the per-period values, solves the value that is zero (or the one solved last),
+  /// writes every value back into the window and then tells it which value was solved.
   void Recalculate();
 
   const LoanValues& Values() const { return values_; }

@@ -1,3 +1,6 @@
+// The calculator window: its event handlers, each one call into the engine or a report, and the
+// engine's view of it.
+
 #include "ui/form1.h"
 
 #include <cstdlib>
@@ -88,7 +91,11 @@ void TForm1::SetFieldText(LoanField field, const std::string& text) {
 
 void TForm1::SetFieldColor(LoanField field, FieldColor colour) {
   ShowSolved(FieldEdit(field), colour == clLime);
-  if (colour == clLime) TellSolved(FieldEdit(field));
+  DescribeSolved(FieldEdit(field), colour == clLime);
+}
+
+void TForm1::FieldSolved(LoanField field) {
+  TellSolved(FieldEdit(field));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

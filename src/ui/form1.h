@@ -1,5 +1,7 @@
 #pragma once
 
+// The calculator window, the engine's view of the loan.
+
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -34,6 +36,7 @@ class TForm1 : public QWidget, public LoanView {
 
   void SetFieldText(LoanField field, const std::string& text) override;
   void SetFieldColor(LoanField field, FieldColor colour) override;
+  void FieldSolved(LoanField field) override;
 
  protected:
   /// Commits a value box when the keyboard focus leaves it for another control of the window.

@@ -1,4 +1,6 @@
-#include <QAccessibleWidget>
+// The window's controls: what each one is, where it lies, its caption and the tab order, scaled
+// to the screen's font. What a screen reader is told of them is the spoken window's.
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -16,7 +18,6 @@
 
 #include "loancalc_version.h"
 #include "ui/form1.h"
-#include "ui/solved_look.h"
 #include "ui/spoken_window.h"
 
 namespace {
@@ -118,7 +119,6 @@ QFrame* MakeShape(QWidget* parent, const char* name) {
   colours.setColor(QPalette::WindowText, Qt::black);
   shape->setPalette(colours);
   shape->setAutoFillBackground(true);
-  shape->setAccessibleName(QStringLiteral("Separator"));
   return shape;
 }
 
@@ -139,7 +139,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QLab
   auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(QLatin1String(name));
   edit->setMaxLength(std::numeric_limits<int>::max());
-  edit->setAccessibleName(label->text());
   label->setBuddy(edit);
   return edit;
 }
@@ -199,20 +198,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-// The window is what AT-SPI calls a frame, the role of an application's main window; Qt's AT-SPI
-// bridge reports the Border role as that frame, and Qt has no role named so. The panel that holds
-// the payment frequency's buttons is a group without a name, not a caption: each button names its
-// group in its description, as the term unit's do (Orca 48 says a named group's name twice).
-QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
-  if (className == QLatin1String("TForm1") && object->isWidgetType()) {
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Border);
-  }
-  if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("Panel2")) {
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
-  }
-  return nullptr;
-}
-
 // Fits the controls to the window font of the screen the window is on, and again whenever the
 // window moves to a screen of other pixels per inch.
 class LayoutScaler final : public QObject {
@@ -269,7 +254,6 @@ void TForm1::ApplyLayout() {
   const QString hint = QStringLiteral("Put 0 in the box you want to Calculate.");
   // Before any control exists: Qt keeps the first accessible interface made for a control.
   MakeSpoken(this, hint);
-  QAccessible::installFactory(WindowAccessible);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Loan Calculator V ") +
                  QString::fromLatin1(kLoanCalcVersion.data(), kLoanCalcVersion.size()));
@@ -316,10 +300,11 @@ void TForm1::ApplyLayout() {
       MakeButton(this, "PrintAmortButton1", QStringLiteral("Print Amortization Report"));
   LoanNmEdit1 = MakeEdit(this, "LoanNmEdit1", QString(), Label8);
   // Every value box gets its look now, before any handler watches it: a watcher added while the
-  // box's own event is being handed round would see that event twice.
-  for (QLineEdit* box : {PrincipalEdit, TermEdit, InterestEdit, BalloonEdit})
-    ShowSolved(box, false);
-  ShowSolved(PaymentEdit, true);
+  // box's own event is being handed round would see that event twice. The payment is the solved
+  // value at start.
+  for (LoanField field : {lfPrincipal, lfTerm, lfInterest, lfPayment, lfBalloon}) {
+    TForm1::SetFieldColor(field, field == lfPayment ? clLime : clWindow);
+  }
 
   std::vector<Placed> places = {
       {Label1, {72, 54, 40, 13}, 120},
@@ -362,8 +347,6 @@ void TForm1::ApplyLayout() {
   new LayoutScaler(this, std::move(places));
   move(kWindowPlace);
 
-  // A screen reader reads the term unit's group name with each of its buttons, as it reads a
-  // box's label with the box; the payment frequency's name it reads from the panel around them.
-  DescribeRadioGroup(termUnits, termUnits->objectName());
-  DescribeRadioGroup(frequencies, frequencies->objectName());
+  // The radio buttons are told their places as they now lie on the screen.
+  NameControls(this);
 }

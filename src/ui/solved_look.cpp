@@ -1,3 +1,6 @@
+// The green look of the solved value box, kept readable through a change of theme. It paints
+// only: what a screen reader is told of the solved box is the spoken window's.
+
 #include "ui/solved_look.h"
 
 #include <QApplication>
@@ -42,7 +45,6 @@ class SolvedLook final : public QObject {
   void Show(bool solved) {
     solved_ = solved;
     Apply();
-    box_->setAccessibleDescription(solved ? QStringLiteral("Solved") : QString());
   }
 
  protected:

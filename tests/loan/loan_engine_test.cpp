@@ -14,19 +14,30 @@ namespace {
 
 using table_case::PrintTo;
 
-// Shows the boxes as a window would, and counts what the engine asked of it.
+constexpr const char* kFieldNames[] = {"principal", "term", "interest", "payment", "balloon"};
+
+// Shows the boxes as a window would, counts what the engine asked of it, and writes down in
+// order what it was told: "text payment", "colour payment lime", "solved payment".
 class RecordingView : public LoanView {
  public:
   std::array<std::string, 5> texts{"0", "0", "0", "0", "0"};
   std::array<FieldColor, 5> colours{clWindow, clWindow, clWindow, clLime, clWindow};
   int calls = 0;
+  std::vector<std::string> told;
 
   void SetFieldText(LoanField field, const std::string& text) override {
     texts[field] = text;
-    ++calls;
+    Tell("text", field);
   }
   void SetFieldColor(LoanField field, FieldColor colour) override {
     colours[field] = colour;
+    Tell(colour == clLime ? "colour lime" : "colour window", field);
+  }
+  void FieldSolved(LoanField field) override { Tell("solved", field); }
+
+ private:
+  void Tell(const std::string& what, LoanField field) {
+    told.push_back(what + " " + kFieldNames[field]);
     ++calls;
   }
 };
@@ -305,5 +316,85 @@ INSTANTIATE_TEST_SUITE_P(Table, TinyInterestTest,
                          testing::Values(TinyRateCase{"OneInTenToTheTwenty", "1e-20", true},
                                          TinyRateCase{"RoundsToZeroPerPeriod", "1e-322", false}),
                          table_case::CaseName());
+
+}  // namespace
+
+namespace {
+
+// One commit after others, and all that the engine tells the view for it, in order.
+struct SolvedToldCase {
+  const char* name;
+  std::vector<std::pair<LoanField, const char*>> before;
+  std::pair<LoanField, const char*> commit;
+  bool faults;
+  std::vector<std::string> told;
+};
+class SolvedToldTest : public LoanEngineTest, public testing::WithParamInterface<SolvedToldCase> {};
+
+const std::vector<std::string> kColoursCleared = {"colour window principal", "colour window term",
+                                                  "colour window interest",
+                                                  "colour window payment"};
+const std::vector<std::string> kTextsWritten = {"text payment", "text principal", "text term",
+                                                "text interest", "text balloon"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The view hears which value was solved once the recalculation has written every text, so that
+// a window tells of it as its box shows it; and only when a value was solved.
+TEST_P(SolvedToldTest, SolvedValueIsToldLastAndOnlyWhenSolved) {
+  for (const auto& [field, text] : GetParam().before) {
+    try {
+      Commit(field, text);
+    } catch (const EMathError&) {
+    }
+  }
+  view.told.clear();
+  const auto [field, text] = GetParam().commit;
+  if (GetParam().faults) {
+    EXPECT_THROW(Commit(field, text), EMathError);
+  } else {
+    Commit(field, text);
+  }
+  EXPECT_EQ(view.told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolvedToldTest,
+    testing::Values(
+        SolvedToldCase{
+            "PaymentAfterTheTexts",
+            {{lfPrincipal, "1000"}, {lfTerm, "1"}},
+            {lfInterest, "12"},
+            false,
+            Joined({kColoursCleared, {"colour lime payment"}, kTextsWritten, {"solved payment"}})},
+        SolvedToldCase{
+            "PaymentSolvedAgainToTheSameValue",
+            {{lfPrincipal, "1000"}, {lfTerm, "1"}, {lfInterest, "12"}},
+            {lfInterest, "12"},
+            false,
+            Joined({kColoursCleared, {"colour lime payment"}, kTextsWritten, {"solved payment"}})},
+        SolvedToldCase{"TermNotFoundIsSolvedWithNoText",
+                       {{lfPrincipal, "100000"}, {lfInterest, "6"}},
+                       {lfPayment, "500"},
+                       false,
+                       Joined({kColoursCleared, {"colour lime term", "solved term"}})},
+        SolvedToldCase{"FaultInTheSolverTellsNoSolve",
+                       {{lfPrincipal, "1000"}, {lfInterest, "12"}, {lfBalloon, "2000"}},
+                       {lfPayment, "20"},
+                       true,
+                       kColoursCleared},
+        SolvedToldCase{
+            "NothingToSolveAfterAFault",
+            {{lfPrincipal, "1000"}, {lfInterest, "12"}, {lfBalloon, "2000"}, {lfPayment, "20"}},
+            {lfTerm, "5"},
+            false,
+            Joined({kColoursCleared, kTextsWritten})},
+        SolvedToldCase{
+            "TwoValuesKnownTellNothing", {{lfPrincipal, "1000"}}, {lfTerm, "1"}, false, {}}),
+    table_case::CaseName());
 
 }  // namespace

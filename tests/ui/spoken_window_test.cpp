@@ -108,6 +108,9 @@ class SpokenWindowTest : public Form1Fixture {
         << QStringList("Payment 177.70, solved");
     QTest::newRow("a radio button solves again")
         << typical + "click:MonthsRadioButton" << QStringList("Payment 1010.00, solved");
+    QTest::newRow("a click that solves twice is told once, with the last value")
+        << typical + "Backtab Backtab Backtab Backtab type:2000 click:MonthsRadioButton"
+        << QStringList("Payment 2020.00, solved");
     QTest::newRow("OK solves again to the same value")
         << typical + "click:OKButton" << QStringList();
     QTest::newRow("boxes left unchanged") << typical + "Backtab Backtab Tab Tab" << QStringList();
