@@ -1,5 +1,7 @@
 #pragma once
 
+// One connection to the CUPS scheduler on which every wait ends at an absolute deadline.
+
 #include <cups/cups.h>
 
 #include <atomic>

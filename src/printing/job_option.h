@@ -1,5 +1,7 @@
 #pragma once
 
+// What one option of a print job is.
+
 #include <string>
 
 /// One option sent with a print job, such as {"media", "A4"}.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The printer and options that lp would use, read from the environment and the lpoptions files.
+
 #include <cstddef>
 #include <optional>
 #include <string>

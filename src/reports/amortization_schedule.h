@@ -1,5 +1,7 @@
 #pragma once
 
+// The amortization schedule: its heading and one row per payment, as it is printed.
+
 #include <QString>
 #include <cstddef>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The loan values report: the one-page summary of the loan, as it is printed.
+
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The printer as a line-oriented text channel: where each piece of a report's text goes on a page.
+
 #include <QString>
 #include <functional>
 #include <string>

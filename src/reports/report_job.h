@@ -1,5 +1,7 @@
 #pragma once
 
+// What the two reports share: one job per report, the page rule, a line written in pieces.
+
 #include <QString>
 #include <functional>
 #include <initializer_list>

@@ -1,3 +1,6 @@
+// The program's start and end: the floating-point mode, the window system, the window, and what
+// a close during a print does.
+
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>

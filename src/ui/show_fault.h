@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's fault display: the message box, its title and text, and the handler that shows
+// faults.
+
 #include <QString>
 #include <functional>
 

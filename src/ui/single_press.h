@@ -1,5 +1,7 @@
 #pragma once
 
+// One press per held key on a button: the keyboard's repeats do not press it again.
+
 class QAbstractButton;
 
 /// Makes a held key act once on button: the presses that the keyboard repeats while a key is

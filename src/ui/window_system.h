@@ -1,5 +1,8 @@
 #pragma once
 
+// The start-up check of the window system: a display that answers, or one line saying why none
+// does.
+
 #include <QByteArray>
 #include <QString>
 
