@@ -1,3 +1,4 @@
+// Extended's checked operations: each runs between a clear and a test of the fault flags.
 #include "numtext/extended.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ long double Checked(long double a, long double b, Operation operation) {
   ClearFaultFlags();
   PinOrder(a);
   PinOrder(b);
-  long double result = X87Rounded(operation(a, b));
+  long double result = detail::X87Rounded(operation(a, b));
   PinOrder(result);
   RaiseFaultFlags();
   return result;

@@ -1,3 +1,6 @@
+// The core's extended-precision numbers: Extended, which checks every operation for a fault, and
+// UncheckedExtended, which rounds alike and leaves the flags to its caller. They are the one place
+// where a value is held to x87's 64-bit significand, which on arm64 takes a rounding of its own.
 #pragma once
 
 #include <compare>
@@ -6,10 +9,11 @@
 
 /// An 80-bit extended value whose every operation raises the program's fault as soon as the
 /// operation flags one, so that nothing computed after a fault is ever stored. Values and
-/// results are held to x87's 64-bit significand (X87Rounded), constants such as 0.01L too.
+/// results are held to x87's 64-bit significand, constants such as 0.01L too.
 class Extended {
  public:
-  Extended(long double value = 0.0L) : value_(X87Rounded(value)) {}  // NOLINT: converts like a number
+  Extended(long double value = 0.0L)  // NOLINT: converts like a number
+      : value_(detail::X87Rounded(value)) {}
 
   constexpr long double Value() const { return value_; }
 
@@ -35,11 +39,13 @@ Extended Ln(Extended x);
 /// e to the power x.
 Extended Exp(Extended x);
 
-/// An extended value that rounds exactly as Extended does but tests no flag: for loops that test
-/// the flags once a block and replay a flagged block with Extended.
+/// An extended value that rounds exactly as Extended does but tests no flag: for arithmetic whose
+/// flags its caller tests once at the end (the reading of a number text, the interest search's
+/// blocks of trials, replayed with Extended when flagged) or that cannot fault.
 class UncheckedExtended {
  public:
-  UncheckedExtended(long double value = 0.0L) : value_(X87Rounded(value)) {}  // NOLINT: as above
+  UncheckedExtended(long double value = 0.0L)  // NOLINT: converts like a number
+      : value_(detail::X87Rounded(value)) {}
 
   long double Value() const { return value_; }
 

@@ -1,3 +1,5 @@
+// The floating-point mode and the fault flags through the C library's <cfenv>, and the rounding
+// of a quadruple-precision value to x87's 64-bit significand that arm64 needs.
 #include "numtext/fp_mode.h"
 
 #include <bit>
@@ -9,7 +11,7 @@ namespace {
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 }
 
-long double RoundedToX87Significand(long double value) {
+long double detail::RoundedToX87Significand(long double value) {
   if constexpr (kX87Extended) {
     return value;
   } else {

@@ -1,3 +1,5 @@
+// Number texts: FormatFixed writes a double as the program shows it, ParseReal reads one, both
+// through 19 decimal digits held in x87's extended precision.
 #include "numtext/number_text.h"
 
 #include <algorithm>
@@ -5,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "numtext/extended.h"
 #include "numtext/fp_mode.h"
 #include "numtext/power_of_ten.h"
 
@@ -27,18 +30,18 @@ struct DigitString {
   int exponent;
 };
 
-DigitString DecimalDigits(long double a) {
+DigitString DecimalDigits(UncheckedExtended a) {
   int e = 0;
   if (a >= 10) {
     for (;;) {
       // 19728 / 65536 lies just below log10(2), so 10^k never exceeds a.
-      const int k = std::ilogb(a) * 19728 / 65536;
+      const int k = std::ilogb(a.Value()) * 19728 / 65536;
       if (k == 0) break;
       a = DivideByPowerOfTen(a, k);
       e += k;
     }
   }
-  long double scaled = X87Rounded(a * 1e17L);
+  long double scaled = (a * 1e17L).Value();
   PinOrder(scaled);  // rounded to 64 bits first, then to a whole number
   auto whole = static_cast<std::uint64_t>(std::nearbyint(scaled));
   std::string digits(kDigitCount, '0');
@@ -122,15 +125,15 @@ struct NumberReader {
 // Every digit, before and after the point, goes into one whole number; each step rounds to
 // 64 bits, so it is exact up to 19 digits.
 struct Mantissa {
-  long double digits = 0;
+  UncheckedExtended digits = 0.0L;
   std::int64_t fractionDigits = 0;
 };
 
 void ReadDigits(NumberReader& reader, Mantissa& mantissa, bool afterPoint) {
   while (reader.NextIsDigit()) {
-    mantissa.digits = X87Rounded(mantissa.digits * 10);
+    mantissa.digits = mantissa.digits * 10;
     PinOrder(mantissa.digits);
-    mantissa.digits = X87Rounded(mantissa.digits + reader.TakeDigit());
+    mantissa.digits = mantissa.digits + reader.TakeDigit();
     PinOrder(mantissa.digits);
     if (afterPoint) ++mantissa.fractionDigits;
   }
@@ -154,8 +157,8 @@ bool ReadExponent(NumberReader& reader, std::int64_t& exponent) {
 long double ScaledByPowerOfTen(long double digits, std::int64_t power) {
   if (power >= kPowerOfTenLimit) return std::numeric_limits<long double>::infinity();
   if (power <= -kPowerOfTenLimit) return 0;
-  if (power >= 0) return MultiplyByPowerOfTen(digits, static_cast<int>(power));
-  return DivideByPowerOfTen(digits, static_cast<int>(-power));
+  if (power >= 0) return MultiplyByPowerOfTen(digits, static_cast<int>(power)).Value();
+  return DivideByPowerOfTen(digits, static_cast<int>(-power)).Value();
 }
 
 // The one place the parse tests the fault flags: the whole reading, from the first digit to the
@@ -196,9 +199,10 @@ ParsedReal ParseRealAt(std::string_view text) {
   if (!ReadExponent(reader, exponent) || !reader.AtEnd()) {
     // A text that breaks off gives its mantissa digits as one whole number, with no sign, point
     // or exponent, so "12.5 " gives 125; the position of the unusable character comes with it.
-    return {StoredAsDouble(mantissa.digits), reader.Position()};
+    return {StoredAsDouble(mantissa.digits.Value()), reader.Position()};
   }
-  const long double value = ScaledByPowerOfTen(mantissa.digits, exponent - mantissa.fractionDigits);
+  const long double value =
+      ScaledByPowerOfTen(mantissa.digits.Value(), exponent - mantissa.fractionDigits);
   return {StoredAsDouble(negative ? -value : value), 0};
 }
 

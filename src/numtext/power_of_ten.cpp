@@ -1,11 +1,10 @@
+// The tables of powers of ten and the scaling by them in three steps.
 #include "numtext/power_of_ten.h"
-
-#include "numtext/fp_mode.h"
 
 namespace {
 
 // On x86-64 the compiler rounds each literal to the nearest 64-bit significand (a test pins the
-// bits); elsewhere each factor and each step is held to that significand by X87Rounded.
+// bits); elsewhere each factor and each step is held to that significand by UncheckedExtended.
 constexpr long double kUnits[32] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
                                     1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
                                     1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
@@ -17,22 +16,19 @@ constexpr long double kFiveTwelves[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e
                                           1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
 
 template <typename Step>
-long double Scale(long double value, int k, Step step) {
-  const auto rounded = [&step](long double v, long double factor) {
-    return X87Rounded(step(v, X87Rounded(factor)));
-  };
-  value = rounded(value, kUnits[k % 32]);
-  if (const int j = (k / 32) % 16; j != 0) value = rounded(value, kThirtyTwos[j]);
-  if (const int j = k / 512; j != 0) value = rounded(value, kFiveTwelves[j]);
+UncheckedExtended Scale(UncheckedExtended value, int k, Step step) {
+  value = step(value, kUnits[k % 32]);
+  if (const int j = (k / 32) % 16; j != 0) value = step(value, kThirtyTwos[j]);
+  if (const int j = k / 512; j != 0) value = step(value, kFiveTwelves[j]);
   return value;
 }
 
 }  // namespace
 
-long double MultiplyByPowerOfTen(long double value, int k) {
-  return Scale(value, k, [](long double v, long double factor) { return v * factor; });
+UncheckedExtended MultiplyByPowerOfTen(UncheckedExtended value, int k) {
+  return Scale(value, k, [](UncheckedExtended v, UncheckedExtended factor) { return v * factor; });
 }
 
-long double DivideByPowerOfTen(long double value, int k) {
-  return Scale(value, k, [](long double v, long double factor) { return v / factor; });
+UncheckedExtended DivideByPowerOfTen(UncheckedExtended value, int k) {
+  return Scale(value, k, [](UncheckedExtended v, UncheckedExtended factor) { return v / factor; });
 }

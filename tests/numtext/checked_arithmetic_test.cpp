@@ -1,3 +1,5 @@
+// The checked operations of Extended, the floating-point mode, and the rounding to x87's
+// significand that both extended types share.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -62,9 +64,10 @@ TEST(FloatingPointMode, RestoresExtendedPrecisionAndClearsTheFlags) {
 
 namespace {
 
-// Every result is held to x87's 64-bit significand, on arm64 too, where long double is wider:
-// rounding to nearest with ties to even, with x87's smallest subnormal step. On x86-64 the inputs
-// below are already rounded by the compiler, and the table checks the hardware's own rounding.
+// Both extended types hold every value to x87's 64-bit significand, on arm64 too, where long
+// double is wider: rounding to nearest with ties to even, with x87's smallest subnormal step. On
+// x86-64 the inputs below are already rounded by the compiler, and the table checks the
+// hardware's own rounding.
 TEST(X87Significand, ResultsRoundToSixtyFourBitsTiesToEven) {
   struct Case {
     const char* what;
@@ -79,7 +82,8 @@ TEST(X87Significand, ResultsRoundToSixtyFourBitsTiesToEven) {
       {"a subnormal", 0x3p-16446L, 0x1p-16444L},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(X87Rounded(c.value), c.expected) << c.what;
+    EXPECT_EQ(Extended(c.value).Value(), c.expected) << c.what;
+    EXPECT_EQ(UncheckedExtended(c.value).Value(), c.expected) << c.what;
   }
 }
 

@@ -1,3 +1,5 @@
+// ParseReal and ParseRealAt: the double a text gives, to the bit, and where a text broke off; the
+// overflow of a reading beyond the double range; and the reading back of written texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,6 +54,11 @@ const ParseCase kValid[] = {
     {"DenormalRange", "4.9406564584124654e-324", 4.9406564584124654e-324, 0},
     {"LargestDouble", "1.7976931348623157e308", 1.7976931348623157e308, 0},
     {"NineteenDigitsExact", "1234567890123456789", 1234567890123456789.0, 0},
+    // x87 rounds each step of the digits and of the scaling to 64 bits, which leaves these a unit
+    // off the nearest doubles, 0x1.35dd761b0f94fp+69 and 0x1.7a2ecc414a03fp+419 (the digits'
+    // steps, not only their sum, rounded); arm64's wider long double must round its steps alike.
+    {"DigitsRoundAtEachStep", "714500236357452890072", 0x1.35dd761b0f95p+69, 0},
+    {"PowersOfTenRoundAtEachStep", "2e126", 0x1.7a2ecc414a04p+419, 0},
     {"HugePowerIsInfinity", "0e5120", kInf, 0},
     {"HugeNegativePowerIsInfinity", "-1e9999999999999999999999", -kInf, 0},
     {"TinyPowerIsZero", "1e-5120", 0, 0},

@@ -1,7 +1,8 @@
+// The powers of ten that the number text scales by: each factor and each step to the bit.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "numtext/power_of_ten.h"
 
@@ -65,7 +66,7 @@ const Factor kFactors[] = {{0, 0x8000000000000000u, -63},      {1, 0xa0000000000
 
 TEST(PowerOfTen, EveryFactorIsTheNearest64BitValue) {
   for (const Factor& f : kFactors) {
-    const ExtendedBits got = BitsOf(MultiplyByPowerOfTen(1.0L, f.k));
+    const ExtendedBits got = BitsOf(MultiplyByPowerOfTen(1.0L, f.k).Value());
     EXPECT_EQ(got, (ExtendedBits{f.significand, f.power})) << "10^" << f.k;
   }
 }
@@ -73,8 +74,8 @@ TEST(PowerOfTen, EveryFactorIsTheNearest64BitValue) {
 TEST(PowerOfTen, ScalesInThreeRoundedSteps) {
   // 10^544 = 10^0 * 10^32 * 10^512: two roundings, not the nearest value to 10^544.
   const long double stepwise = 1e32L * 1e512L;
-  EXPECT_EQ(BitsOf(MultiplyByPowerOfTen(1.0L, 544)), BitsOf(stepwise));
-  EXPECT_EQ(BitsOf(DivideByPowerOfTen(3.0L, 36)), BitsOf(3.0L / 1e4L / 1e32L));
+  EXPECT_EQ(BitsOf(MultiplyByPowerOfTen(1.0L, 544).Value()), BitsOf(stepwise));
+  EXPECT_EQ(BitsOf(DivideByPowerOfTen(3.0L, 36).Value()), BitsOf(3.0L / 1e4L / 1e32L));
 }
 
 }  // namespace

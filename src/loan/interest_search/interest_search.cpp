@@ -1,3 +1,5 @@
+// The stepped interest search: the reference every faster search is checked against, and their
+// fallback, with the trial payment and the stopping test that every search shares.
 #include "loan/interest_search/interest_search.h"
 
 #include <algorithm>
@@ -5,6 +7,7 @@
 
 #include "loan/interest_search/annuity_formulas.h"
 #include "loan/loan_faults.h"
+#include "numtext/extended.h"
 #include "numtext/fp_mode.h"
 
 namespace {
@@ -41,7 +44,7 @@ void ReplayChecked(LoanValues& record, const TrialLoan& loan, double firstRate,
 }  // namespace
 
 double NextTrialRate(double rate) {
-  return static_cast<double>(X87Rounded(rate + X87Rounded(kTrialRateStep)));
+  return static_cast<double>((UncheckedExtended(rate) + kTrialRateStep).Value());
 }
 
 // Kept out of every caller, and the result pinned in memory as a double, so that no call site
