@@ -1,5 +1,7 @@
 #pragma once
 
+// The schedule's rows, worked out in full before anything is printed.
+
 #include <cstddef>
 #include <optional>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The loan engine's refusals.
+
 #include "numtext/faults.h"
 
 /// Raised when the interest search reaches its bound without finding a rate for the values.

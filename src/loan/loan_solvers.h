@@ -1,5 +1,7 @@
 #pragma once
 
+// The four solvers: principal, term, interest and payment from the other loan values.
+
 #include "loan/loan_faults.h"
 #include "loan/loan_values.h"
 

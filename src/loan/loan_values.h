@@ -1,5 +1,7 @@
 #pragma once
 
+// The one record of the loan's values, their units and the engine's bookkeeping.
+
 #include <cstdint>
 
 /// What the engine solves; SolvedField holds one of these codes.

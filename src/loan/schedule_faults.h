@@ -1,5 +1,7 @@
 #pragma once
 
+// The schedule's refusals.
+
 #include "numtext/faults.h"
 
 /// A schedule the program declines to print because it would never end or would run to more

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's faults: the root of the hierarchy and the floating-point faults.
+
 #include <exception>
 #include <string>
 

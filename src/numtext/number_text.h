@@ -1,5 +1,7 @@
 #pragma once
 
+// The two conversions between numbers and text that every shown, typed and printed number uses.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interest search by bisection, where it provably finds the rate the stepped search finds.
+
 #include <cstdint>
 
 #include "loan/interest_search/interest_search.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interest search: the rate per period stepped from its first trial until the payment fits.
+
 #include <cstdint>
 
 #include "loan/loan_values.h"

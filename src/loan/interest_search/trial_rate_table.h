@@ -1,5 +1,7 @@
 #pragma once
 
+// The interest search's trial rates, found without taking the steps.
+
 #include <cstdint>
 
 /// The rate that the interest search tries at trial, counted from 1, for any trial up to
