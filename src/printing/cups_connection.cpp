@@ -97,11 +97,35 @@ Connection::~Connection() {
   httpClose(http_);
 }
 
+// Not cupsDoRequest: it sends the request again for as long as the answer is a redirection or
+// an upgrade, thousands of times within a press.
 Reply Connection::Ask(ipp_t* request, const char* resource) {
+  const Ipp owned(request);
   Reply reply;
-  reply.ipp.reset(cupsDoRequest(http_, request, resource));
-  reply.http = httpGetStatus(http_);
+  for (int send = 0; send < kMostSends; ++send) {
+    const http_status_t sent = cupsSendRequest(http_, request, resource, ippLength(request));
+    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+      Answer(resource, reply);
+    } else {
+      reply.http = sent;
+    }
+    // libcups has authenticated the connection again, or encrypted it, for these: the request
+    // is worth sending once more.
+    if (reply.ipp || (reply.http != HTTP_STATUS_UNAUTHORIZED &&
+                      reply.http != HTTP_STATUS_UPGRADE_REQUIRED)) {
+      break;
+    }
+  }
   return reply;
+}
+
+void Connection::Answer(const char* resource, Reply& reply) {
+  reply.ipp.reset(cupsGetResponse(http_, resource));
+  reply.http = httpGetStatus(http_);
+  if (reply.http == HTTP_STATUS_UPGRADE_REQUIRED) reply.upgradeAsked = true;
+  if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {
+    reply.location = httpGetField(http_, HTTP_FIELD_LOCATION);
+  }
 }
 
 Reply Connection::Send(ipp_t* request, const char* resource, std::string_view document) {
@@ -115,8 +139,7 @@ Reply Connection::Send(ipp_t* request, const char* resource, std::string_view do
     sent = cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
   }
   // Also after a failed send: the scheduler may have said why it stopped taking the document.
-  reply.ipp.reset(cupsGetResponse(http_, resource));
-  reply.http = httpGetStatus(http_);
+  Answer(resource, reply);
   if (!sent && reply.Succeeded()) reply.ipp.reset();
   return reply;
 }
@@ -127,10 +150,15 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
     answer.outcome = CupsAnswer::kTimedOut;
   } else if (reply.ipp) {
     answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
-    const ipp_status_t status = ippGetStatusCode(reply.ipp.get());
+    answer.status = ippGetStatusCode(reply.ipp.get());
     ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
     const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
-    answer.error = text ? text : ippErrorString(status);
+    answer.error = text ? text : "";
+  } else if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {
+    answer.outcome = CupsAnswer::kRedirected;
+    answer.error = reply.location;
+  } else if (reply.upgradeAsked) {
+    answer.outcome = CupsAnswer::kNeedsEncryption;
   } else if (reply.http == HTTP_STATUS_UNAUTHORIZED ||
              reply.http == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) {
     // The second is what libcups makes of a 401 when no password was given for it.
