@@ -122,7 +122,12 @@ Reply Connection::Ask(ipp_t* request, const char* resource) {
 void Connection::Answer(const char* resource, Reply& reply) {
   reply.ipp.reset(cupsGetResponse(http_, resource));
   reply.http = httpGetStatus(http_);
-  if (reply.http == HTTP_STATUS_UPGRADE_REQUIRED) reply.upgradeAsked = true;
+  // On a 426, libcups connects anew and asks for TLS at once; when that fails, the status is
+  // gone and only the Upgrade field it asked with tells of it.
+  const char* upgrade = httpGetField(http_, HTTP_FIELD_UPGRADE);
+  if (reply.http == HTTP_STATUS_UPGRADE_REQUIRED || (!reply.ipp && upgrade && *upgrade)) {
+    reply.upgradeAsked = true;
+  }
   if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {
     reply.location = httpGetField(http_, HTTP_FIELD_LOCATION);
   }

@@ -307,7 +307,12 @@ void FakeCupsServer::Serve(int client) {
       if (!SendAll(client, "HTTP/1.1 100 Continue\r\n\r\n")) return;
     }
     const std::optional<std::string> body = TakeBody(client, buffer, *head);
-    if (!body || body->size() < 8) return;
+    // A request without IPP in it (libcups's "OPTIONS *" that asks for TLS): the server does not
+    // know it, and ends the connection.
+    if (!body || body->size() < 8) {
+      shutdown(client, SHUT_RDWR);
+      return;
+    }
     Respond(client, *body);
   }
 }

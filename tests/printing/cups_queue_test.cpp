@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"HttpError", Answer::kHttpError, CupsAnswer::kUnreadable,
                    "500 Internal Server Error"},
         LookupCase{"AsksForAPassword", Answer::kUnauthorized, CupsAnswer::kNeedsPassword, ""},
-        LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""}),
+        LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""},
+        LookupCase{"Redirected", Answer::kRedirect, CupsAnswer::kRedirected,
+                   FakeCupsServer::kRedirectTo},
+        LookupCase{"UpgradeToEncryptionThatFails", Answer::kUpgrade, CupsAnswer::kNeedsEncryption,
+                   ""}),
     table_case::CaseName());
 
 // LPDEST or PRINTER set but empty names a printer that does not exist, as lp says: the lookup
