@@ -72,11 +72,17 @@ class Connection {
   /// authenticated the connection (with its local certificate; no password is given), and once
   /// more after it has encrypted it.
   static constexpr int kMostSends = 3;
+  /// The longest answer read, in bytes: a printer's attributes with tens of thousands of papers
+  /// take a few megabytes.
+  static constexpr std::size_t kLongestAnswer = std::size_t{64} << 20;
 
  private:
   static int KeepWaiting(http_t*, void* data);
   /// Reads the answer to a request that was sent, into reply.
   void Answer(const char* resource, Reply& reply);
+  static ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count);
+  /// The time left to the deadline, for libcups's reconnections, in milliseconds.
+  int ReconnectTime() const;
   void Watch();
 
   CupsDeadline deadline_;
