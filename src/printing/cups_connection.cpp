@@ -112,8 +112,8 @@ Reply Connection::Ask(ipp_t* request, const char* resource) {
     }
     // libcups has authenticated the connection again, or encrypted it, for these: the request
     // is worth sending once more.
-    if (reply.ipp || (reply.http != HTTP_STATUS_UNAUTHORIZED &&
-                      reply.http != HTTP_STATUS_UPGRADE_REQUIRED)) {
+    if (reply.ipp ||
+        (reply.http != HTTP_STATUS_UNAUTHORIZED && reply.http != HTTP_STATUS_UPGRADE_REQUIRED)) {
       break;
     }
   }

@@ -38,8 +38,7 @@ class Request {
                                    "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                                    queue.c_str()) == HTTP_URI_STATUS_OK &&
                   std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
-      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                       uri.c_str()));
+      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
     }
     Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                      cupsUser()));
@@ -204,10 +203,11 @@ CupsAnswer FindQueue(const std::string& queue, CupsDeadline deadline, CupsProgre
   // A name without a queue (LPDEST or PRINTER set but empty) names none that exists, as for lp.
   const std::string queueName = QueueOf(destination);
   const std::optional<Reply> reply =
-      queueName.empty() ? std::nullopt
-                        : QueueAttributes(connection, queueName, lpOptions.SavedOptions(destination));
+      queueName.empty()
+          ? std::nullopt
+          : QueueAttributes(connection, queueName, lpOptions.SavedOptions(destination));
   if (!reply || !reply->Succeeded()) {
-    CupsAnswer failure = reply             ? connection.Failure(*reply)
+    CupsAnswer failure = reply               ? connection.Failure(*reply)
                          : queueName.empty() ? CupsAnswer::Of(CupsAnswer::kNotFound)
                                              : CupsAnswer::Of(CupsAnswer::kUnmade);
     failure.queue = destination;

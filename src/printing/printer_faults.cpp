@@ -110,8 +110,9 @@ std::string RefusalOf(const CupsAnswer& answer) {
   const char* keyword = ippErrorString(static_cast<ipp_status_t>(answer.status));
   const bool named = keyword && std::string_view(keyword).substr(0, 2) != "0x";
   if (!answer.error.empty() && answer.error != keyword) return answer.error;
-  std::string_view words = "the printing system (CUPS) answered with a status this program does "
-                           "not know";
+  std::string_view words =
+      "the printing system (CUPS) answered with a status this program does "
+      "not know";
   for (const StatusWords& each : kStatusWords) {
     if (answer.status >= each.first && answer.status <= each.last) {
       words = each.words;

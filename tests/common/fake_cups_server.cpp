@@ -122,8 +122,8 @@ Asked AskedBy(const std::string& request) {
   std::string& queue = asked.queue;
   if (ippReadIO(&from, ReadFrom, 1, nullptr, ipp) == IPP_STATE_DATA) {
     if (ipp_attribute_t* names = ippFindAttribute(ipp, "requested-attributes", IPP_TAG_KEYWORD)) {
-      asked.paperList = ippContainsString(names, "media-col-database") ||
-                        ippContainsString(names, "all");
+      asked.paperList =
+          ippContainsString(names, "media-col-database") || ippContainsString(names, "all");
     }
     ipp_attribute_t* uri = ippFindAttribute(ipp, "printer-uri", IPP_TAG_URI);
     const char* text = uri ? ippGetString(uri, 0, nullptr) : nullptr;
@@ -131,8 +131,8 @@ Asked AskedBy(const std::string& request) {
     std::string scheme(32, '\0'), user(size, '\0'), host(size, '\0'), resource(size, '\0');
     int port = 0;
     if (text && httpSeparateURI(HTTP_URI_CODING_ALL, text, scheme.data(), 32, user.data(),
-                                static_cast<int>(size), host.data(), static_cast<int>(size),
-                                &port, resource.data(), static_cast<int>(size)) >= 0) {
+                                static_cast<int>(size), host.data(), static_cast<int>(size), &port,
+                                resource.data(), static_cast<int>(size)) >= 0) {
       resource.resize(std::strlen(resource.c_str()));
       const std::size_t slash = resource.find('/', 1);
       if (slash != std::string::npos) queue = resource.substr(slash + 1);
@@ -377,6 +377,13 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
       SendAll(client, "HTTP/1.1 302 Found\r\nLocation: " + std::string(kRedirectTo) +
                           "\r\nContent-Length: 0\r\n\r\n");
       return;
+    case Answer::kRefusal: {
+      std::string refusal = IppAnswer(IPP_OP_CUPS_NONE, {}, requestId, behaviour_, {});
+      refusal[2] = static_cast<char>(behaviour_.status >> 8 & 0xff);
+      refusal[3] = static_cast<char>(behaviour_.status & 0xff);
+      SendAll(client, HttpAnswer("200 OK", "application/ipp", refusal));
+      return;
+    }
     case Answer::kUpgrade:
       SendAll(client,
               "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n"

@@ -28,6 +28,7 @@ class FakeCupsServer {
     kForbidden,       // "403 Forbidden"
     kRedirect,        // "302 Found", to kRedirectTo
     kUpgrade,         // "426 Upgrade Required" to TLS, which the server then cannot speak
+    kRefusal,         // an IPP answer with the behaviour's status and no status-message
   };
 
   /// Where kRedirect sends the request.
@@ -57,6 +58,8 @@ class FakeCupsServer {
     /// How many papers the printer lists in media-col-database: the paper, then others of
     /// other sizes.
     int papers = 1;
+    /// The IPP status of a kRefusal.
+    int status = IPP_STATUS_ERROR_NOT_POSSIBLE;
   };
 
   explicit FakeCupsServer(Behaviour behaviour);

@@ -121,12 +121,12 @@ TEST_P(EveryRequest, IsSentOnceAndEndsWithItsReason) {
   EXPECT_EQ(server.Operations(), (std::vector<std::string>{"CUPS-Get-Default", "Create-Job"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CupsQueue, EveryRequest,
-    testing::Values(EveryRequestCase{"Redirected", Answer::kRedirect, CupsAnswer::kRedirected},
-                    EveryRequestCase{"UpgradeThatFails", Answer::kUpgrade,
-                                     CupsAnswer::kNeedsEncryption}),
-    table_case::CaseName());
+INSTANTIATE_TEST_SUITE_P(CupsQueue, EveryRequest,
+                         testing::Values(EveryRequestCase{"Redirected", Answer::kRedirect,
+                                                          CupsAnswer::kRedirected},
+                                         EveryRequestCase{"UpgradeThatFails", Answer::kUpgrade,
+                                                          CupsAnswer::kNeedsEncryption}),
+                         table_case::CaseName());
 
 // A default printer with any name the scheduler gives, as long as lp takes (1,000 characters
 // with blanks and letters outside ASCII, which no fixed-size address would hold), is found and
@@ -145,9 +145,9 @@ TEST_F(CupsQueueTest, ALongNameWithBlanksAndAccentsPrints) {
     return SubmitCupsJob(found.queue, "%PDF-1.4\n", found.jobOptions, deadline);
   });
   EXPECT_EQ(sent.outcome, CupsAnswer::kDone);
-  EXPECT_EQ(server.Operations(), (std::vector<std::string>{"CUPS-Get-Default",
-                                                           "Get-Printer-Attributes",
-                                                           "Create-Job", "Send-Document"}));
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job",
+                                      "Send-Document"}));
   EXPECT_EQ(server.Queues(), (std::vector<std::string>{"", name, name, name}));
 }
 
@@ -170,10 +170,10 @@ TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) 
   std::printf("without the list %.3f s, with it %.3f s\n", plainSeconds, savedSeconds);
   EXPECT_LT(plainSeconds, 0.25);
   EXPECT_LT(savedSeconds, 0.9) << "the deadline was 1 s away";
-  EXPECT_EQ(server.Operations(),
-            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes",
-                                      "CUPS-Get-Default", "Get-Printer-Attributes",
-                                      "Get-Printer-Attributes"}));
+  EXPECT_EQ(
+      server.Operations(),
+      (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "CUPS-Get-Default",
+                                "Get-Printer-Attributes", "Get-Printer-Attributes"}));
 }
 
 // LPDEST or PRINTER set but empty names a printer that does not exist, as lp says: the lookup

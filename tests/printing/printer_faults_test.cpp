@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WordsCase{"NotPossibleWithoutAMessage", Refusal(0x0404),
                   "the printer cannot do what was asked of it now (client-error-not-possible)"},
-        WordsCase{"AMessageThatIsTheKeywordAlone",
-                  Refusal(0x0404, "client-error-not-possible"),
+        WordsCase{"AMessageThatIsTheKeywordAlone", Refusal(0x0404, "client-error-not-possible"),
                   "the printer cannot do what was asked of it now (client-error-not-possible)"},
         WordsCase{"TheSchedulersOwnWords",
                   Refusal(0x0506, "Destination \"office\" is not accepting jobs."),
@@ -65,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "the printer refused the request (IPP status 1056)"},
         WordsCase{"ServerErrorWithoutAName", Refusal(0x0510),
                   "the printer failed to carry out the request (IPP status 1296)"},
-        WordsCase{"Informational", Refusal(0x0100),
-                  "the printing system (CUPS) gave a passing answer and no result (IPP status 256)"},
+        WordsCase{
+            "Informational", Refusal(0x0100),
+            "the printing system (CUPS) gave a passing answer and no result (IPP status 256)"},
         WordsCase{"SuccessThatIsNot", Refusal(0x0008),
                   "the printing system (CUPS) did not do what was asked, though it said it had "
                   "(IPP status 8)"},
