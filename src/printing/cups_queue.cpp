@@ -30,14 +30,15 @@ class Request {
   explicit Request(ipp_op_t operation, const std::string& queue = {})
       : ipp_(ippNewRequest(operation)) {
     if (!queue.empty()) {
-      // Room for any name the scheduler may give, each byte of it percent-encoded (lp's fixed
-      // HTTP_MAX_URI of 1,024 bytes would leave a long name without an address); IPP carries
-      // a value of at most IPP_MAX_LENGTH bytes.
-      std::string uri(queue.size() * 3 + 64, '\0');
-      complete_ = httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()),
-                                   "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                                   queue.c_str()) == HTTP_URI_STATUS_OK &&
-                  std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
+      // Room for any name the scheduler may give, each byte of it percent-encoded: lp's fixed
+      // HTTP_MAX_URI of 1,024 bytes (and httpAssembleURIf's as many for the path) would leave a
+      // long name without an address. IPP carries a value of at most IPP_MAX_LENGTH bytes.
+      const std::string path = "/printers/" + queue;
+      std::string uri(path.size() * 3 + 64, '\0');
+      complete_ =
+          httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
+                          nullptr, "localhost", ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
+          std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
       Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
     }
     Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,

@@ -132,9 +132,10 @@ INSTANTIATE_TEST_SUITE_P(CupsQueue, EveryRequest,
 // with blanks and letters outside ASCII, which no fixed-size address would hold), is found and
 // printed on, each request naming it whole.
 TEST_F(CupsQueueTest, ALongNameWithBlanksAndAccentsPrints) {
+  // 62 times 16 characters, and 8: 1,000 characters, 1,188 bytes.
   std::string name;
-  while (name.size() < 1000) name += "Drucker Größe é ";
-  name.resize(1000);
+  for (int i = 0; i < 62; ++i) name += "Drucker Größe é ";
+  name += "Drucker ";
   FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, {}, {}};
   behaviour.name = name;
   FakeCupsServer server(behaviour);

@@ -452,7 +452,7 @@ class PrintFailureTest : public Form1Fixture {
     behaviour.name = name.toStdString();
     const FakePrint print = PrintOnFake(behaviour);
     qInfo("a 1,000-character name: %.2f s from the press to the end of the job", print.seconds);
-    QCOMPARE(TakeFaultTexts(), QStringList());
+    QCOMPARE(TakeFaultTexts().join(u'|'), QString());
     QCOMPARE(print.operations,
              (Op{"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
     QCOMPARE(print.queues,
