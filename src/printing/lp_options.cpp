@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -54,16 +55,17 @@ std::string FileText(const std::string& path) {
     close(fd);
     return {};
   }
-  std::string text(LpOptions::kFileLimit, '\0');
-  std::size_t size = 0;
-  while (size < text.size()) {
-    const ssize_t got = cupsFileRead(file, text.data() + size, text.size() - size);
+  // In pieces: a file is mostly far smaller than the limit.
+  std::string text;
+  char piece[65536];
+  while (text.size() < LpOptions::kFileLimit) {
+    const ssize_t got =
+        cupsFileRead(file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
     // Like lp, keep the lines read before an error (a compressed file cut short, say).
     if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
+    text.append(piece, static_cast<std::size_t>(got));
   }
   cupsFileClose(file);
-  text.resize(size);
   return text;
 }
 
