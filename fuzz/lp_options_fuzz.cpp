@@ -16,7 +16,15 @@
 
 namespace {
 
+std::string home;
 std::string userFile;
+
+// The fuzzer's folder goes when it ends.
+void RemoveHome() {
+  unlink(userFile.c_str());
+  rmdir((home + "/.cups").c_str());
+  rmdir(home.c_str());
+}
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -39,8 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A home and a system folder of the fuzzer's own, with nothing in the environment choosing.
   char folder[] = "/tmp/lp_options_fuzz.XXXXXX";
   if (!mkdtemp(folder)) std::abort();
-  const std::string home = folder;
+  home = folder;
   mkdir((home + "/.cups").c_str(), 0700);
+  std::atexit(RemoveHome);
   setenv("HOME", home.c_str(), 1);
   setenv("CUPS_SERVERROOT", home.c_str(), 1);
   unsetenv("LPDEST");
