@@ -42,8 +42,10 @@ struct CupsAnswer {
     kSettingsTimedOut,  // the lpoptions files were still being read at the deadline
     kNeedsPassword,     // the scheduler asks for a user name and password
     kForbidden,         // the scheduler does not let this user do it (HTTP 403)
-    kUnmade,            // the request could not be made (no memory for it, or a queue name too
-                        // long for an address)
+    kUnmade,            // the request could not be made (no memory for it)
+    kRedirected,        // the server sent the request elsewhere (HTTP 3xx; see error: where to)
+    kNeedsEncryption,   // the server asks for an encrypted connection (HTTP 426), and none that
+                        // it answered could be made
   };
   /// An answer with only its outcome (and, for the outcomes about it, the print server's name).
   static CupsAnswer Of(Outcome outcome, std::string server = {}) {
@@ -57,8 +59,11 @@ struct CupsAnswer {
   /// The destination found, "QUEUE" or "QUEUE/INSTANCE": the user's default when none was
   /// asked for. On a failure, the destination asked about, when it was known.
   std::string queue;
-  /// What the scheduler said of a refusal; for an unreadable answer, the HTTP error, if any.
+  /// What the scheduler said of a refusal (its status-message, which may be missing); for an
+  /// unreadable answer, the HTTP error, if any; for a redirection, the address it names, if any.
   std::string error;
+  /// The IPP status of a refusal (ipp_status_t), told in words when error says nothing more.
+  int status = 0;
   /// The print server's name, for the outcomes about it.
   std::string server;
   /// Where the destination asked about was chosen, for kNotFound: a name that LPDEST, PRINTER

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "printing/cups_budget.h"
@@ -97,11 +98,93 @@ Connection::~Connection() {
   httpClose(http_);
 }
 
+// Not cupsDoRequest: it sends the request again for as long as the answer is a redirection or
+// an upgrade, thousands of times within a press.
 Reply Connection::Ask(ipp_t* request, const char* resource) {
+  const Ipp owned(request);
   Reply reply;
-  reply.ipp.reset(cupsDoRequest(http_, request, resource));
-  reply.http = httpGetStatus(http_);
+  for (int send = 0; send < kMostSends; ++send) {
+    const http_status_t sent = cupsSendRequest(http_, request, resource, ippLength(request));
+    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+      Answer(resource, reply);
+    } else {
+      reply.http = sent;
+    }
+    // libcups has authenticated the connection again, or encrypted it, for these: the request
+    // is worth sending once more.
+    if (reply.ipp ||
+        (reply.http != HTTP_STATUS_UNAUTHORIZED && reply.http != HTTP_STATUS_UPGRADE_REQUIRED)) {
+      break;
+    }
+  }
   return reply;
+}
+
+// Reads the IPP answer into reply, as cupsGetResponse does, except that the body is read in large
+// pieces and then decoded from memory: libcups's ippRead takes it from the connection a few bytes
+// at a time, two system calls for each, which for a printer that lists 20,000 papers (4.7 MB)
+// is 170,000 calls, seconds on a loaded machine.
+void Connection::Answer(const char* resource, Reply& reply) {
+  // No request is under way (the send failed, and libcups has read what the server said): the
+  // status is the one it kept. httpUpdate would answer "continue" for ever.
+  const auto posting = [this] {
+    const http_state_t state = httpGetState(http_);
+    return state == HTTP_STATE_POST_RECV || state == HTTP_STATE_POST_SEND;
+  };
+  http_status_t status = httpGetStatus(http_);
+  while (posting() && (status = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
+  }
+  reply.http = status;
+  if (status == HTTP_STATUS_OK) {
+    std::string body;
+    char piece[65536];
+    ssize_t got;
+    while (body.size() < kLongestAnswer && (got = httpRead2(http_, piece, sizeof piece)) > 0) {
+      body.append(piece, static_cast<std::size_t>(got));
+    }
+    std::string_view from(body);
+    Ipp answer(ippNew());
+    if (answer && body.size() < kLongestAnswer &&
+        ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) == IPP_STATE_DATA) {
+      reply.ipp = std::move(answer);
+    } else {
+      reply.http = HTTP_STATUS_ERROR;
+    }
+  } else if (status != HTTP_STATUS_ERROR) {
+    httpFlush(http_);
+  }
+  if (status >= HTTP_STATUS_MULTIPLE_CHOICES && status < HTTP_STATUS_BAD_REQUEST) {
+    reply.location = httpGetField(http_, HTTP_FIELD_LOCATION);
+  } else if (status == HTTP_STATUS_UNAUTHORIZED) {
+    // Authenticated with libcups's local certificate when it can; no password is given (see
+    // GiveNoPassword), and then the request is not sent again.
+    if (cupsDoAuthentication(http_, "POST", resource) != 0) {
+      reply.http = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+    } else if (httpReconnect2(http_, ReconnectTime(), nullptr) != 0) {
+      reply.http = HTTP_STATUS_ERROR;
+    }
+  } else if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
+    // As libcups does: the connection is made anew, encrypted.
+    reply.upgradeAsked = true;
+    if (httpReconnect2(http_, ReconnectTime(), nullptr) != 0 ||
+        httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
+      reply.http = HTTP_STATUS_ERROR;
+    }
+  }
+}
+
+ssize_t Connection::ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
+  auto& from = *static_cast<std::string_view*>(context);
+  const std::size_t taken = std::min(count, from.size());
+  std::memcpy(bytes, from.data(), taken);
+  from.remove_prefix(taken);
+  return static_cast<ssize_t>(taken);
+}
+
+int Connection::ReconnectTime() const {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 1, 60000));
 }
 
 Reply Connection::Send(ipp_t* request, const char* resource, std::string_view document) {
@@ -115,8 +198,9 @@ Reply Connection::Send(ipp_t* request, const char* resource, std::string_view do
     sent = cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
   }
   // Also after a failed send: the scheduler may have said why it stopped taking the document.
-  reply.ipp.reset(cupsGetResponse(http_, resource));
-  reply.http = httpGetStatus(http_);
+  // The chunked document is ended first, as cupsGetResponse ends it.
+  if (sent) httpWrite2(http_, "", 0);
+  Answer(resource, reply);
   if (!sent && reply.Succeeded()) reply.ipp.reset();
   return reply;
 }
@@ -127,10 +211,15 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
     answer.outcome = CupsAnswer::kTimedOut;
   } else if (reply.ipp) {
     answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
-    const ipp_status_t status = ippGetStatusCode(reply.ipp.get());
+    answer.status = ippGetStatusCode(reply.ipp.get());
     ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
     const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
-    answer.error = text ? text : ippErrorString(status);
+    answer.error = text ? text : "";
+  } else if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {
+    answer.outcome = CupsAnswer::kRedirected;
+    answer.error = reply.location;
+  } else if (reply.upgradeAsked) {
+    answer.outcome = CupsAnswer::kNeedsEncryption;
   } else if (reply.http == HTTP_STATUS_UNAUTHORIZED ||
              reply.http == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) {
     // The second is what libcups makes of a 401 when no password was given for it.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "printing/cups_answer.h"
@@ -23,10 +24,13 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 struct Reply {
   Ipp ipp;
   http_status_t http = HTTP_STATUS_ERROR;
+  /// Where a redirection (HTTP 3xx) sent the request, when it said.
+  std::string location;
+  /// The server asked for an encrypted connection (HTTP 426) on the way.
+  bool upgradeAsked = false;
 
-  bool Succeeded() const {
-    return ipp && ippGetStatusCode(ipp.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  }
+  /// The scheduler did what was asked: a status of the successful class (0x0000 to 0x00ff).
+  bool Succeeded() const { return ipp && ippGetStatusCode(ipp.get()) < 0x0100; }
   bool NotFound() const { return ipp && ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
 };
 
@@ -53,7 +57,10 @@ class Connection {
   http_t* Http() const { return http_; }
   CupsAnswer Unconnected() const { return unconnected_; }
 
-  /// Sends request (which it frees) to resource and reads the answer.
+  /// Sends request (which it frees) to resource and reads the answer. A request that libcups
+  /// answers by authenticating or encrypting the connection is sent again, at most
+  /// kMostSends times in all; a redirection ends it, as lp's does (lp would send it again,
+  /// endlessly).
   Reply Ask(ipp_t* request, const char* resource);
   /// Sends request (which it frees) to resource with document after it, and reads the answer.
   Reply Send(ipp_t* request, const char* resource, std::string_view document);
@@ -61,8 +68,21 @@ class Connection {
   /// Why the request that gave reply failed, told from that reply alone.
   CupsAnswer Failure(const Reply& reply) const;
 
+  /// How many times one request is sent at most: the first time, once more after libcups has
+  /// authenticated the connection (with its local certificate; no password is given), and once
+  /// more after it has encrypted it.
+  static constexpr int kMostSends = 3;
+  /// The longest answer read, in bytes: a printer's attributes with tens of thousands of papers
+  /// take a few megabytes.
+  static constexpr std::size_t kLongestAnswer = std::size_t{64} << 20;
+
  private:
   static int KeepWaiting(http_t*, void* data);
+  /// Reads the answer to a request that was sent, into reply.
+  void Answer(const char* resource, Reply& reply);
+  static ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count);
+  /// The time left to the deadline, for libcups's reconnections, in milliseconds.
+  int ReconnectTime() const;
   void Watch();
 
   CupsDeadline deadline_;

@@ -7,17 +7,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "printing/cups_budget.h"
 #include "printing/cups_connection.h"
 #include "printing/lp_options.h"
+#include "printing/printer_attributes.h"
 
 namespace {
-
-// Two sizes of paper are the same when they differ by at most this many hundredths of a
-// millimetre: a PPD rounds its sizes to whole points (A4 is 595 x 842 points, 209.9 x 297.04 mm).
-constexpr int kSameSize = 50;
 
 // Options sent with every job, besides the paper the report was laid out for.
 // pdftops-renderer: on a PostScript queue, and on "print to PDF" queues that go through
@@ -32,12 +30,16 @@ class Request {
   explicit Request(ipp_op_t operation, const std::string& queue = {})
       : ipp_(ippNewRequest(operation)) {
     if (!queue.empty()) {
-      char uri[HTTP_MAX_URI];
-      // A name too long for an address names no queue.
+      // Room for any name the scheduler may give, each byte of it percent-encoded: lp's fixed
+      // HTTP_MAX_URI of 1,024 bytes (and httpAssembleURIf's as many for the path) would leave a
+      // long name without an address. IPP carries a value of at most IPP_MAX_LENGTH bytes.
+      const std::string path = "/printers/" + queue;
+      std::string uri(path.size() * 3 + 64, '\0');
       complete_ =
-          httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                           ippPort(), "/printers/%s", queue.c_str()) == HTTP_URI_STATUS_OK;
-      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri));
+          httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
+                          nullptr, "localhost", ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
+          std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
+      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
     }
     Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                      cupsUser()));
@@ -52,85 +54,6 @@ class Request {
   Ipp ipp_;
   bool complete_ = true;
 };
-
-int Integer(ipp_t* ipp, const char* name) {
-  ipp_attribute_t* attribute = ippFindAttribute(ipp, name, IPP_TAG_INTEGER);
-  return attribute ? ippGetInteger(attribute, 0) : 0;
-}
-
-// The size and margins of a media-col value; none when it gives no fixed size.
-std::optional<CupsPaper> PaperOf(ipp_t* col) {
-  ipp_attribute_t* size = ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
-  ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
-  if (!dimensions || !ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) ||
-      !ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER)) {
-    return std::nullopt;
-  }
-  CupsPaper paper;
-  paper.width = Integer(dimensions, "x-dimension");
-  paper.length = Integer(dimensions, "y-dimension");
-  paper.left = Integer(col, "media-left-margin");
-  paper.right = Integer(col, "media-right-margin");
-  paper.top = Integer(col, "media-top-margin");
-  paper.bottom = Integer(col, "media-bottom-margin");
-  return paper;
-}
-
-// The first paper in the printer's list of that size, with its margins.
-std::optional<CupsPaper> PaperOfSize(ipp_t* printer, int width, int length) {
-  ipp_attribute_t* database =
-      ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
-  for (int i = 0; i < ippGetCount(database); ++i) {
-    const std::optional<CupsPaper> paper = PaperOf(ippGetCollection(database, i));
-    if (paper && std::abs(paper->width - width) <= kSameSize &&
-        std::abs(paper->length - length) <= kSameSize) {
-      return paper;
-    }
-  }
-  return std::nullopt;
-}
-
-// The paper that the user saved for the printer, when the printer has it. A saved media may name
-// it as the queue's driver does ("A4"), by its PWG name ("iso_a4_210x297mm") or by its old name
-// ("a4"), and may list a tray or a type after it ("A4,tray-1").
-std::optional<CupsPaper> SavedPaper(ipp_t* printer, const std::vector<JobOption>& saved) {
-  for (const JobOption& option : saved) {
-    if (!IsPaperOption(option)) continue;
-    const std::string name = option.value.substr(0, option.value.find(','));
-    pwg_media_t* media = pwgMediaForPWG(name.c_str());
-    if (!media) media = pwgMediaForLegacy(name.c_str());
-    if (!media) media = pwgMediaForPPD(name.c_str());
-    if (!media) continue;
-    if (std::optional<CupsPaper> paper = PaperOfSize(printer, media->width, media->length)) {
-      return paper;
-    }
-    // A printer that lists no paper at all (a raw queue) takes the saved one as it is.
-    if (!ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
-      return CupsPaper{{}, media->width, media->length, 0, 0, 0, 0};
-    }
-  }
-  return std::nullopt;
-}
-
-// The printer's default paper: media-col-default, else the size media-default names.
-std::optional<CupsPaper> DefaultPaper(ipp_t* printer) {
-  ipp_attribute_t* name = ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
-  const char* keyword = name ? ippGetString(name, 0, nullptr) : nullptr;
-  ipp_attribute_t* col = ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
-  std::optional<CupsPaper> paper = col ? PaperOf(ippGetCollection(col, 0)) : std::nullopt;
-  pwg_media_t* media = keyword ? pwgMediaForPWG(keyword) : nullptr;
-  if (!paper && media) {
-    paper = PaperOfSize(printer, media->width, media->length);
-    if (!paper) paper = CupsPaper{{}, media->width, media->length, 0, 0, 0, 0};
-  }
-  if (!paper) return std::nullopt;
-  if (keyword) {
-    paper->media = keyword;
-  } else if (pwg_media_t* size = pwgMediaForSize(paper->width, paper->length)) {
-    paper->media = size->pwg;
-  }
-  return paper;
-}
 
 // Asks the scheduler for its default destination (cupsGetDefault2 would give no reason when it
 // fails).
@@ -196,65 +119,39 @@ bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
   return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
 }
 
-// What the scheduler says of one queue: its name, type, members and paper. None when the
-// request could not be made: a name too long for an address names no queue.
-std::optional<Reply> QueueAttributes(Connection& connection, const std::string& queue) {
+// Asks for the attributes of one queue; none when the request could not be made.
+std::optional<Reply> AskAttributes(Connection& connection, const std::string& queue,
+                                   const std::vector<const char*>& names) {
   Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-  static const char* const kAttributes[] = {
-      "printer-name",      "printer-type",       "member-names",    "media-default",
-      "media-col-default", "media-col-database", "printer-defaults"};
   request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                            "requested-attributes", std::size(kAttributes), nullptr, kAttributes));
+                            "requested-attributes", static_cast<int>(names.size()), nullptr,
+                            names.data()));
   ipp_t* made = request.Take();
   if (!made) return std::nullopt;
   return connection.Ask(made, "/");
 }
 
-// The kinds of value of a queue's default that libcups makes an option of.
-bool IsOptionValue(ipp_tag_t tag) {
-  return tag == IPP_TAG_BOOLEAN || tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER ||
-         tag == IPP_TAG_KEYWORD || tag == IPP_TAG_NAME || tag == IPP_TAG_RANGE;
-}
-
-// The saved options, each named as the scheduler names the default of that option when it has
-// one ("copies" for a saved "Copies", from copies-default): lp adds the saved options to the
-// queue's defaults without regard to case, and the scheduler reads only the names it knows.
-std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t* queue) {
-  constexpr std::string_view kDefault = "-default";
-  for (ipp_attribute_t* attribute = ippFirstAttribute(queue); attribute;
-       attribute = ippNextAttribute(queue)) {
-    const char* name = ippGetName(attribute);
-    if (!name || !IsOptionValue(ippGetValueTag(attribute))) continue;
-    const std::string_view full(name);
-    // The paper's default comes with the queue's attributes for the paper; lp does not have it
-    // among the defaults it names the saved options after (its jobs carry a saved "MEDIA" as it
-    // is, checked with Debian 12's scheduler).
-    if (full.starts_with("notify-") || full.starts_with("print-quality-") ||
-        full == "media-default") {
-      continue;
-    }
-    const std::size_t suffix = full.find(kDefault);
-    if (suffix == std::string_view::npos || suffix == 0) continue;
-    const std::string_view option = full.substr(0, suffix);
-    for (JobOption& each : saved) {
-      if (each.name.size() == option.size() &&
-          strncasecmp(each.name.data(), option.data(), option.size()) == 0) {
-        each.name = option;
-      }
-    }
+// What the scheduler says of one queue: its name, type, members, defaults and default paper;
+// and its list of papers only when the paper saved for it must be matched there or its default
+// paper is named by keyword alone: a printer may list tens of thousands of papers (4 MB), which
+// would otherwise be read at every press. None when the request could not be made.
+std::optional<Reply> QueueAttributes(Connection& connection, const std::string& queue,
+                                     const std::vector<JobOption>& saved) {
+  std::optional<Reply> reply =
+      AskAttributes(connection, queue,
+                    {"printer-name", "printer-type", "member-names", "media-default",
+                     "media-col-default", "printer-defaults"});
+  if (!reply || !reply->Succeeded() || IsClass(reply->ipp.get()) ||
+      !NeedsPaperList(reply->ipp.get(), saved)) {
+    return reply;
   }
-  return saved;
-}
-
-bool IsClass(ipp_t* queue) {
-  ipp_attribute_t* type = ippFindAttribute(queue, "printer-type", IPP_TAG_ENUM);
-  return type && (ippGetInteger(type, 0) & CUPS_PRINTER_CLASS);
-}
-
-// The paper of a queue: the one the user saved for it when the printer has it, else its default.
-std::optional<CupsPaper> PaperOfQueue(ipp_t* queue, const std::vector<JobOption>& saved) {
-  std::optional<CupsPaper> paper = SavedPaper(queue, saved);
-  return paper ? paper : DefaultPaper(queue);
+  std::optional<Reply> papers = AskAttributes(connection, queue, {"media-col-database"});
+  if (!papers || !papers->Succeeded()) return papers;
+  if (ipp_attribute_t* list =
+          ippFindAttribute(papers->ipp.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+    ippCopyAttribute(reply->ipp.get(), list, 0);
+  }
+  return reply;
 }
 
 // The paper that a job sent to a class comes out on when it names none, as lp's jobs do: the
@@ -267,7 +164,7 @@ std::optional<CupsPaper> PaperOfClass(Connection& connection, ipp_t* cls,
   for (int i = 0; i < ippGetCount(members); ++i) {
     const char* member = ippGetString(members, i, nullptr);
     if (!member) continue;
-    const std::optional<Reply> reply = QueueAttributes(connection, member);
+    const std::optional<Reply> reply = QueueAttributes(connection, member, saved);
     if (!reply || !reply->Succeeded()) continue;
     if (std::optional<CupsPaper> paper = PaperOfQueue(reply->ipp.get(), saved)) return paper;
   }
@@ -307,9 +204,13 @@ CupsAnswer FindQueue(const std::string& queue, CupsDeadline deadline, CupsProgre
   // A name without a queue (LPDEST or PRINTER set but empty) names none that exists, as for lp.
   const std::string queueName = QueueOf(destination);
   const std::optional<Reply> reply =
-      queueName.empty() ? std::nullopt : QueueAttributes(connection, queueName);
+      queueName.empty()
+          ? std::nullopt
+          : QueueAttributes(connection, queueName, lpOptions.SavedOptions(destination));
   if (!reply || !reply->Succeeded()) {
-    CupsAnswer failure = reply ? connection.Failure(*reply) : CupsAnswer::Of(CupsAnswer::kNotFound);
+    CupsAnswer failure = reply               ? connection.Failure(*reply)
+                         : queueName.empty() ? CupsAnswer::Of(CupsAnswer::kNotFound)
+                                             : CupsAnswer::Of(CupsAnswer::kUnmade);
     failure.queue = destination;
     if (usersChoice) {
       failure.chosenBy = lpOptions.ChosenBy();

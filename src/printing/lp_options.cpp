@@ -1,6 +1,7 @@
 #include "printing/lp_options.h"
 
 #include <cups/cups.h>
+#include <cups/file.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -34,27 +36,36 @@ std::optional<std::string> Home() {
   return std::string(found->pw_dir);
 }
 
-// The text of a regular file, at most LpOptions::kFileLimit bytes of it; empty when it is not a
-// regular file or cannot be opened, as for lp (a directory reads as empty). Opened without
-// blocking: a FIFO in its place would otherwise hold open() until a writer comes.
+// The text of a regular file, at most LpOptions::kFileLimit bytes of it, read as libcups reads
+// it (cupsFileOpen): a gzip-compressed file is read decompressed, and the limit counts the text
+// it gives, however small the file; empty when it is not a regular file or cannot be opened, as
+// for lp (a directory reads as empty). Opened without blocking: a FIFO in its place would
+// otherwise hold open() until a writer comes.
 std::string FileText(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {};
-  std::string text;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    text.resize(LpOptions::kFileLimit);
-    std::size_t size = 0;
-    while (size < text.size()) {
-      const ssize_t got = read(fd, text.data() + size, text.size() - size);
-      if (got < 0 && errno == EINTR) continue;
-      // Like lp, keep the lines read before an error.
-      if (got <= 0) break;
-      size += static_cast<std::size_t>(got);
-    }
-    text.resize(size);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return {};
   }
-  close(fd);
+  // cupsFileOpenFd closes the descriptor with the file, and on failure leaves it open.
+  cups_file_t* file = cupsFileOpenFd(fd, "r");
+  if (!file) {
+    close(fd);
+    return {};
+  }
+  // In pieces: a file is mostly far smaller than the limit.
+  std::string text;
+  char piece[65536];
+  while (text.size() < LpOptions::kFileLimit) {
+    const ssize_t got =
+        cupsFileRead(file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
+    // Like lp, keep the lines read before an error (a compressed file cut short, say).
+    if (got <= 0) break;
+    text.append(piece, static_cast<std::size_t>(got));
+  }
+  cupsFileClose(file);
   return text;
 }
 

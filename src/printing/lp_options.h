@@ -14,12 +14,13 @@
 /// lp finds them: LPDEST, then PRINTER, then the default in the user's lpoptions file
 /// (~/.cups/lpoptions), then the one in the system's (/etc/cups/lpoptions). A user who is not a
 /// printer administrator can choose a default printer only this way; the scheduler's own default
-/// comes last, and is not known here. The files are read as libcups reads them, line by line in
-/// pieces of at most kLineLimit bytes.
+/// comes last, and is not known here. The files are read as libcups reads them, gzip-compressed
+/// or not, line by line in pieces of at most kLineLimit bytes.
 class LpOptions {
  public:
   /// Reads the environment and the two files as they are now. A file that is not a regular file,
-  /// or cannot be read, counts as absent; of a larger one only the first kFileLimit bytes count.
+  /// or cannot be read, counts as absent; of a larger one only the first kFileLimit bytes count
+  /// (of a compressed one, of the text it holds).
   static LpOptions Read();
 
   /// Where the chosen destination was named.

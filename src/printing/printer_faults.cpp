@@ -1,5 +1,8 @@
 #include "printing/printer_faults.h"
 
+#include <cups/ipp.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -41,9 +44,89 @@ constexpr Reason kReasons[] = {
      "the printer \"%2\" asks for a user name and password, and this program does not send them"},
     {CupsAnswer::kForbidden, "the printer \"%2\" does not take jobs from this user"},
     {CupsAnswer::kUnmade, "the request to the printing system (CUPS) could not be made"},
+    {CupsAnswer::kNeedsEncryption,
+     "the print server asks for an encrypted connection, and none could be made with it"},
 };
 
+// What a refusal's IPP status means, for a refusal that comes without words of the scheduler's
+// own: the common statuses here, every other by its class (kClassWords). The keyword libcups has
+// for the status follows the words in parentheses, for whoever must fix the printer.
+struct StatusWords {
+  int status;
+  std::string_view words;
+};
+constexpr StatusWords kStatusWords[] = {
+    {IPP_STATUS_ERROR_BAD_REQUEST, "the printing system (CUPS) did not understand the request"},
+    {IPP_STATUS_ERROR_FORBIDDEN, "the printer does not take jobs from this user"},
+    {IPP_STATUS_ERROR_NOT_AUTHENTICATED,
+     "the printer asks for a user name and password, and this program does not send them"},
+    {IPP_STATUS_ERROR_NOT_AUTHORIZED, "the printer does not take jobs from this user"},
+    {IPP_STATUS_ERROR_NOT_POSSIBLE, "the printer cannot do what was asked of it now"},
+    {IPP_STATUS_ERROR_TIMEOUT, "the printer stopped waiting for the rest of the report"},
+    {IPP_STATUS_ERROR_NOT_FOUND, "the printer was not found"},
+    {IPP_STATUS_ERROR_GONE, "the printer is no longer there"},
+    {IPP_STATUS_ERROR_REQUEST_ENTITY, "the report is too large for the printer"},
+    {IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, "the printer does not take PDF documents"},
+    {IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES,
+     "the printer does not take the job's options (the paper, or the options saved for it)"},
+    {IPP_STATUS_ERROR_CONFLICTING, "the options saved for the printer conflict with each other"},
+    {IPP_STATUS_ERROR_INTERNAL, "the printer had an internal error"},
+    {IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED, "the printer does not do this kind of request"},
+    {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, "the printer cannot take jobs at the moment"},
+    {IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED,
+     "the printer does not speak this version of the printing protocol (IPP)"},
+    {IPP_STATUS_ERROR_DEVICE, "the printer reports a fault of its own"},
+    {IPP_STATUS_ERROR_TEMPORARY, "the printer had a passing fault; try again later"},
+    {IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, "the printer is not accepting jobs"},
+    {IPP_STATUS_ERROR_BUSY, "the printer is busy; try again later"},
+    {IPP_STATUS_ERROR_JOB_CANCELED, "the job was cancelled"},
+    {IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED,
+     "the printer asks for a user name and password, and this program does not send them"},
+    {IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED, "the print server asks for an encrypted connection"},
+};
+// The classes of IPP statuses, first to last.
+struct ClassWords {
+  int first;
+  int last;
+  std::string_view words;
+};
+constexpr ClassWords kClassWords[] = {
+    {0x0000, 0x00ff, "the printing system (CUPS) did not do what was asked, though it said it had"},
+    {0x0100, 0x01ff, "the printing system (CUPS) gave a passing answer and no result"},
+    {0x0200, 0x03ff, "the print server redirected the request elsewhere"},
+    {0x0400, 0x04ff, "the printer refused the request"},
+    {0x0500, 0x05ff, "the printer failed to carry out the request"},
+};
+
+// A refusal in the user's words: the scheduler's own message when it gave one that says more
+// than the status's keyword, else the words for the status, with its keyword (or, for a status
+// libcups has no name for, its number; never the hexadecimal code libcups would give).
+std::string RefusalOf(const CupsAnswer& answer) {
+  const char* keyword = ippErrorString(static_cast<ipp_status_t>(answer.status));
+  const bool named = keyword && std::string_view(keyword).substr(0, 2) != "0x";
+  if (!answer.error.empty() && answer.error != keyword) return answer.error;
+  std::string_view words = "the printing system (CUPS) answered with an unknown status";
+  const auto status =
+      std::find_if(std::begin(kStatusWords), std::end(kStatusWords),
+                   [&](const StatusWords& each) { return each.status == answer.status; });
+  const auto cls =
+      std::find_if(std::begin(kClassWords), std::end(kClassWords), [&](const ClassWords& each) {
+        return answer.status >= each.first && answer.status <= each.last;
+      });
+  if (status != std::end(kStatusWords)) {
+    words = status->words;
+  } else if (cls != std::end(kClassWords)) {
+    words = cls->words;
+  }
+  return std::string(words) + " (" +
+         (named ? std::string(keyword) : "IPP status " + std::to_string(answer.status)) + ")";
+}
+
 std::string ReasonOf(const CupsAnswer& answer) {
+  if (answer.outcome == CupsAnswer::kRedirected) {
+    return "the print server redirected the request elsewhere" +
+           (answer.error.empty() ? std::string() : " (to " + answer.error + ")");
+  }
   if (answer.outcome == CupsAnswer::kUnreadable) {
     return answer.error.empty()
                ? "the printing system (CUPS) gave an answer that could not be read"
@@ -57,8 +140,7 @@ std::string ReasonOf(const CupsAnswer& answer) {
     }
     return words;
   }
-  // A refusal: what the scheduler said of it.
-  return answer.error;
+  return RefusalOf(answer);
 }
 
 // A destination that the user's settings name and that the scheduler does not have.
@@ -126,5 +208,7 @@ EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {
         ". The printing system had taken the report and could not be told to cancel it, so the "
         "report may still print when the printing system recovers";
   }
+  // A sentence that ends with a status's keyword in parentheses still ends with a full stop.
+  if (message.back() == ')') message += '.';
   return EPrinter(message);
 }

@@ -108,25 +108,66 @@ ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, size_t count) {
   return static_cast<ssize_t>(taken);
 }
 
-// The queue a request names by its printer-uri ("ipp://localhost/printers/NAME"), or "".
-std::string QueueOf(const std::string& request) {
+// What the answer to a request depends on: the queue it names by its printer-uri
+// ("ipp://localhost/printers/NAME"), decoded, or ""; and whether it asks for the list of papers
+// (by naming it or "all" in requested-attributes, or by naming no attributes).
+struct Asked {
+  std::string queue;
+  bool paperList = true;
+};
+Asked AskedBy(const std::string& request) {
   std::string_view from(request);
   ipp_t* ipp = ippNew();
-  std::string queue;
+  Asked asked;
+  std::string& queue = asked.queue;
   if (ippReadIO(&from, ReadFrom, 1, nullptr, ipp) == IPP_STATE_DATA) {
+    if (ipp_attribute_t* names = ippFindAttribute(ipp, "requested-attributes", IPP_TAG_KEYWORD)) {
+      asked.paperList =
+          ippContainsString(names, "media-col-database") || ippContainsString(names, "all");
+    }
     ipp_attribute_t* uri = ippFindAttribute(ipp, "printer-uri", IPP_TAG_URI);
-    const std::string text = uri ? ippGetString(uri, 0, nullptr) : "";
-    const std::size_t slash = text.rfind('/');
-    if (slash != std::string::npos) queue = text.substr(slash + 1);
+    const char* text = uri ? ippGetString(uri, 0, nullptr) : nullptr;
+    const std::size_t size = text ? std::strlen(text) + 1 : 1;
+    std::string scheme(32, '\0'), user(size, '\0'), host(size, '\0'), resource(size, '\0');
+    int port = 0;
+    if (text && httpSeparateURI(HTTP_URI_CODING_ALL, text, scheme.data(), 32, user.data(),
+                                static_cast<int>(size), host.data(), static_cast<int>(size), &port,
+                                resource.data(), static_cast<int>(size)) >= 0) {
+      resource.resize(std::strlen(resource.c_str()));
+      const std::size_t slash = resource.find('/', 1);
+      if (slash != std::string::npos) queue = resource.substr(slash + 1);
+    }
   }
   ippDelete(ipp);
-  return queue;
+  return asked;
 }
 
-// The IPP answer a scheduler with one printer, "fake", on the paper, gives to the operation; or,
-// when the behaviour has members, the answer of a scheduler where "fake" is a class of them.
-std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestId,
-                      const FakeCupsServer::Behaviour& behaviour) {
+// The papers of a printer's media-col-database: the paper, then others, each a millimetre longer
+// than the one before, with a tray and a type as real printers list them.
+void AddPaperList(ipp_t* answer, const FakeCupsServer::Paper& paper, int count) {
+  ipp_attribute_t* list = nullptr;
+  for (int i = 0; i < count; ++i) {
+    FakeCupsServer::Paper each = paper;
+    each.length += 100 * i;
+    ipp_t* col = MediaCol(each);
+    ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-source", nullptr, "main");
+    ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-type", nullptr, "stationery");
+    if (!list) {
+      list = ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-database", col);
+    } else {
+      ippSetCollection(answer, &list, i, col);
+    }
+    ippDelete(col);
+  }
+}
+
+// The IPP answer a scheduler with one printer, "fake" (or the behaviour's name), on the paper,
+// gives to the operation; or, when the behaviour has members, the answer of a scheduler where
+// "fake" is a class of them. What it says of the printer's attributes comes in printer, made
+// once.
+std::string IppAnswer(ipp_op_t operation, const Asked& asked, int requestId,
+                      const FakeCupsServer::Behaviour& behaviour, const std::string& printer) {
+  const std::string& queue = asked.queue;
   const FakeCupsServer::Paper& paper = behaviour.paper;
   ipp_t* answer = ippNew();
   ippSetVersion(answer, 2, 0);
@@ -141,7 +182,7 @@ std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestI
       const bool isClass =
           !behaviour.members.empty() && (operation == IPP_OP_CUPS_GET_DEFAULT || queue == "fake");
       ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
-                   queue.empty() ? "fake" : queue.c_str());
+                   queue.empty() ? behaviour.name.c_str() : queue.c_str());
       if (isClass) {
         ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_CLASS);
         std::vector<const char*> names;
@@ -158,9 +199,12 @@ std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestI
       ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", nullptr, name);
       ipp_t* col = MediaCol(paper);
       ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-default", col);
-      ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-database", col);
       ippDelete(col);
-      break;
+      std::string bytes;
+      ippWriteIO(&bytes, AppendTo, 1, nullptr, answer);
+      ippDelete(answer);
+      // The end tag is left off, and the list put after the rest.
+      return asked.paperList ? bytes.substr(0, bytes.size() - 1) + printer : bytes;
     }
     case IPP_OP_CREATE_JOB:
     case IPP_OP_SEND_DOCUMENT:
@@ -176,6 +220,17 @@ std::string IppAnswer(ipp_op_t operation, const std::string& queue, int requestI
   return bytes;
 }
 
+// The printer's list of papers, as the attribute group that ends an answer (with its end tag).
+std::string PaperListBytes(const FakeCupsServer::Behaviour& behaviour) {
+  ipp_t* answer = ippNew();
+  AddPaperList(answer, behaviour.paper, behaviour.papers);
+  std::string bytes;
+  ippWriteIO(&bytes, AppendTo, 1, nullptr, answer);
+  ippDelete(answer);
+  // An empty message is 8 bytes of header and the end tag: the group is what lies between.
+  return bytes.substr(8);
+}
+
 std::string HttpAnswer(std::string_view status, std::string_view type, std::string_view body) {
   return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(type) +
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
@@ -187,6 +242,9 @@ FakeCupsServer::FakeCupsServer(Behaviour behaviour) : behaviour_(std::move(behav
   char folder[] = "/tmp/fake-cups-XXXXXX";
   if (!mkdtemp(folder)) throw std::runtime_error("no folder for the fake scheduler");
   folder_ = folder;
+  // Made on a thread of its own: libcups's first call on a thread (ippNew here) fixes the server
+  // that thread's requests go to, and the caller's may be a test's that asks a scheduler later.
+  std::thread([this] { printerAnswer_ = PaperListBytes(behaviour_); }).join();
   socket_ = folder_ + "/cups.sock";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -222,6 +280,11 @@ std::vector<std::string> FakeCupsServer::Operations() const {
   return operations_;
 }
 
+std::vector<std::string> FakeCupsServer::Queues() const {
+  const std::lock_guard lock(mutex_);
+  return queues_;
+}
+
 void FakeCupsServer::Accept() {
   for (;;) {
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -244,7 +307,12 @@ void FakeCupsServer::Serve(int client) {
       if (!SendAll(client, "HTTP/1.1 100 Continue\r\n\r\n")) return;
     }
     const std::optional<std::string> body = TakeBody(client, buffer, *head);
-    if (!body || body->size() < 8) return;
+    // A request without IPP in it (libcups's "OPTIONS *" that asks for TLS): the server does not
+    // know it, and ends the connection.
+    if (!body || body->size() < 8) {
+      shutdown(client, SHUT_RDWR);
+      return;
+    }
     Respond(client, *body);
   }
 }
@@ -253,13 +321,15 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
   const auto byte = [&](int i) { return static_cast<unsigned char>(request[i]); };
   const auto operation = static_cast<ipp_op_t>(byte(2) << 8 | byte(3));
   const int requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+  const Asked asked = AskedBy(request);
   {
     const std::lock_guard lock(mutex_);
     operations_.emplace_back(ippOpString(operation));
+    queues_.push_back(asked.queue);
   }
   const auto chosen = behaviour_.answers.find(operation);
   const Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
-  const std::string ipp = IppAnswer(operation, QueueOf(request), requestId, behaviour_);
+  const std::string ipp = IppAnswer(operation, asked, requestId, behaviour_, printerAnswer_);
   switch (answer) {
     case Answer::kIpp:
       SendAll(client, HttpAnswer("200 OK", "application/ipp", ipp));
@@ -302,6 +372,22 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
       return;
     case Answer::kForbidden:
       SendAll(client, HttpAnswer("403 Forbidden", "text/html", ""));
+      return;
+    case Answer::kRedirect:
+      SendAll(client, "HTTP/1.1 302 Found\r\nLocation: " + std::string(kRedirectTo) +
+                          "\r\nContent-Length: 0\r\n\r\n");
+      return;
+    case Answer::kRefusal: {
+      std::string refusal = IppAnswer(IPP_OP_CUPS_NONE, {}, requestId, behaviour_, {});
+      refusal[2] = static_cast<char>(behaviour_.status >> 8 & 0xff);
+      refusal[3] = static_cast<char>(behaviour_.status & 0xff);
+      SendAll(client, HttpAnswer("200 OK", "application/ipp", refusal));
+      return;
+    }
+    case Answer::kUpgrade:
+      SendAll(client,
+              "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n"
+              "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n");
       return;
   }
   // The connection ends here: the client sees its end.

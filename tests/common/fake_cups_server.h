@@ -26,7 +26,13 @@ class FakeCupsServer {
     kHttpError,       // "500 Internal Server Error"
     kUnauthorized,    // "401 Unauthorized", asking for a user name and password (Basic)
     kForbidden,       // "403 Forbidden"
+    kRedirect,        // "302 Found", to kRedirectTo
+    kUpgrade,         // "426 Upgrade Required" to TLS, which the server then cannot speak
+    kRefusal,         // an IPP answer with the behaviour's status and no status-message
   };
+
+  /// Where kRedirect sends the request.
+  static constexpr char kRedirectTo[] = "ipp://elsewhere.invalid/printers/fake";
 
   /// The printer's default paper in hundredths of millimetres, as IPP gives it.
   struct Paper {
@@ -46,6 +52,14 @@ class FakeCupsServer {
     /// When not empty, "fake" is a class of these printers, which name no paper of its own as
     /// CUPS's classes do; each member is a printer on the paper.
     std::vector<std::string> members;
+    /// The name the scheduler gives its default printer (any name a request asks about is
+    /// answered as that printer).
+    std::string name = "fake";
+    /// How many papers the printer lists in media-col-database: the paper, then others of
+    /// other sizes.
+    int papers = 1;
+    /// The IPP status of a kRefusal.
+    int status = IPP_STATUS_ERROR_NOT_POSSIBLE;
   };
 
   explicit FakeCupsServer(Behaviour behaviour);
@@ -57,6 +71,8 @@ class FakeCupsServer {
   const std::string& Socket() const { return socket_; }
   /// The operations received so far, in order, as ippOpString names them ("Create-Job").
   std::vector<std::string> Operations() const;
+  /// The queues the requests named by their printer-uri, decoded, in order ("" for none).
+  std::vector<std::string> Queues() const;
 
  private:
   void Accept();
@@ -76,4 +92,6 @@ class FakeCupsServer {
   std::vector<std::thread> threads_;
   std::thread acceptor_;
   std::vector<std::string> operations_;
+  std::vector<std::string> queues_;
+  std::string printerAnswer_;  // the attributes of the printer, made once: they may be large
 };

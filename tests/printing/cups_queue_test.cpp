@@ -89,8 +89,93 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"HttpError", Answer::kHttpError, CupsAnswer::kUnreadable,
                    "500 Internal Server Error"},
         LookupCase{"AsksForAPassword", Answer::kUnauthorized, CupsAnswer::kNeedsPassword, ""},
-        LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""}),
+        LookupCase{"Forbidden", Answer::kForbidden, CupsAnswer::kForbidden, ""},
+        LookupCase{"Redirected", Answer::kRedirect, CupsAnswer::kRedirected,
+                   FakeCupsServer::kRedirectTo},
+        LookupCase{"UpgradeToEncryptionThatFails", Answer::kUpgrade, CupsAnswer::kNeedsEncryption,
+                   ""}),
     table_case::CaseName());
+
+// A server that redirects every request, or asks for encryption that it cannot then make, gets
+// one request of a lookup and one of a hand-over, and each ends with its reason at once
+// (libcups's own cupsDoRequest would send it again for as long as the answer comes).
+struct EveryRequestCase {
+  const char* name;
+  Answer answer;
+  CupsAnswer::Outcome outcome;
+};
+class EveryRequest : public CupsQueueTest, public testing::WithParamInterface<EveryRequestCase> {};
+
+TEST_P(EveryRequest, IsSentOnceAndEndsWithItsReason) {
+  const EveryRequestCase& c = GetParam();
+  FakeCupsServer server({{}, c.answer, {}, {}});
+  const auto [found, findSeconds] =
+      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  const auto [sent, sendSeconds] = Ask(server, [](CupsDeadline deadline) {
+    return SubmitCupsJob("fake", "%PDF-1.4\n", {}, deadline);
+  });
+  EXPECT_EQ(found.outcome, c.outcome);
+  EXPECT_EQ(sent.outcome, c.outcome);
+  EXPECT_FALSE(sent.mayStillPrint);
+  EXPECT_LT(findSeconds + sendSeconds, 0.5);
+  EXPECT_EQ(server.Operations(), (std::vector<std::string>{"CUPS-Get-Default", "Create-Job"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CupsQueue, EveryRequest,
+                         testing::Values(EveryRequestCase{"Redirected", Answer::kRedirect,
+                                                          CupsAnswer::kRedirected},
+                                         EveryRequestCase{"UpgradeThatFails", Answer::kUpgrade,
+                                                          CupsAnswer::kNeedsEncryption}),
+                         table_case::CaseName());
+
+// A default printer with any name the scheduler gives, as long as lp takes (1,000 characters
+// with blanks and letters outside ASCII, which no fixed-size address would hold), is found and
+// printed on, each request naming it whole.
+TEST_F(CupsQueueTest, ALongNameWithBlanksAndAccentsPrints) {
+  // 62 times 16 characters, and 8: 1,000 characters, 1,188 bytes.
+  std::string name;
+  for (int i = 0; i < 62; ++i) name += "Drucker Größe é ";
+  name += "Drucker ";
+  FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, {}, {}};
+  behaviour.name = name;
+  FakeCupsServer server(behaviour);
+  const CupsAnswer found = Find(server);
+  ASSERT_EQ(found.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(found.queue, name);
+  const auto [sent, seconds] = Ask(server, [&](CupsDeadline deadline) {
+    return SubmitCupsJob(found.queue, "%PDF-1.4\n", found.jobOptions, deadline);
+  });
+  EXPECT_EQ(sent.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job",
+                                      "Send-Document"}));
+  EXPECT_EQ(server.Queues(), (std::vector<std::string>{"", name, name, name}));
+}
+
+// A printer that lists 20,000 papers (4 MB of attributes): a lookup reads the list only to match
+// the paper the user saved, and then well inside the deadline.
+TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) {
+  FakeCupsServer::Paper a4{21000, 29700, 400, 400, 400, 400};
+  FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, a4, {}};
+  behaviour.papers = 20000;
+  FakeCupsServer server(behaviour);
+  const auto [plain, plainSeconds] =
+      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  ASSERT_EQ(plain.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(plain.paper->length, 29700);
+  { std::ofstream(home_ + "/lpoptions") << "Dest fake media=iso_a4_210x297mm\n"; }
+  const auto [saved, savedSeconds] =
+      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  ASSERT_EQ(saved.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(saved.paper->left, 400);
+  std::printf("without the list %.3f s, with it %.3f s\n", plainSeconds, savedSeconds);
+  EXPECT_LT(plainSeconds, 0.25);
+  EXPECT_LT(savedSeconds, 0.9) << "the deadline was 1 s away";
+  EXPECT_EQ(
+      server.Operations(),
+      (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "CUPS-Get-Default",
+                                "Get-Printer-Attributes", "Get-Printer-Attributes"}));
+}
 
 // LPDEST or PRINTER set but empty names a printer that does not exist, as lp says: the lookup
 // asks nothing, and says where the name came from.

@@ -2,6 +2,7 @@
 // lpoptions files' text alone.
 #include "printing/lp_options.h"
 
+#include <cups/file.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -289,6 +290,50 @@ TEST_F(LpOptionsRead, OnlyTheFirstBytesOfAHugeFile) {
   std::string text = "Dest office copies=3\n";
   text += std::string(LpOptions::kFileLimit - text.size() - 1, '#') + "\nDefault home\n";
   Write(UserFile(), text);
+  const LpOptions lp = LpOptions::Read();
+  EXPECT_EQ(lp.Chosen(), "office");
+  EXPECT_EQ(Saved(lp, "office"), "copies=3;");
+}
+
+// A gzip-compressed lpoptions is read as libcups reads it, decompressed (lp prints on its
+// default with its options), within the same bounds as a plain file: of its text only the first
+// kFileLimit bytes count, however small the file, and of a file cut short the lines before the
+// cut.
+void WriteCompressed(const std::string& path, const std::string& text) {
+  cups_file_t* file = cupsFileOpen(path.c_str(), "w9");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(cupsFileWrite(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(cupsFileClose(file), 0);
+}
+
+TEST_F(LpOptionsRead, ACompressedFileIsReadDecompressed) {
+  WriteCompressed(UserFile(), "Default home copies=2 sides=two-sided-long-edge\n");
+  ASSERT_EQ(std::ifstream(UserFile(), std::ios::binary).get(), 0x1f) << "not gzip";
+  const LpOptions lp = LpOptions::Read();
+  EXPECT_EQ(lp.Chosen(), "home");
+  EXPECT_EQ(lp.ChosenBy(), LpOptions::ChoiceSource::kUserFile);
+  EXPECT_EQ(Saved(lp, "home"), "copies=2;sides=two-sided-long-edge;");
+}
+
+TEST_F(LpOptionsRead, OnlyTheFirstBytesOfTheTextOfACompressedFile) {
+  std::string text = "Dest office copies=3\n";
+  text += std::string(LpOptions::kFileLimit - text.size() - 1, '#') + "\nDefault home\n";
+  // 64 MB more of it, which take some 64 KB on disk: the reading stops at the bound.
+  text += std::string(std::size_t{64} << 20, '#');
+  WriteCompressed(UserFile(), text);
+  const auto start = std::chrono::steady_clock::now();
+  const LpOptions lp = LpOptions::Read();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(lp.Chosen(), "office");
+  EXPECT_EQ(Saved(lp, "office"), "copies=3;");
+}
+
+TEST_F(LpOptionsRead, OfACompressedFileCutShortTheLinesBeforeTheCut) {
+  std::string text = "Dest office copies=3\n";
+  for (int i = 0; i < 20000; ++i) text += "Dest printer" + std::to_string(i) + " copies=2\n";
+  text += "Default home\n";
+  WriteCompressed(UserFile(), text);
+  std::filesystem::resize_file(UserFile(), std::filesystem::file_size(UserFile()) / 2);
   const LpOptions lp = LpOptions::Read();
   EXPECT_EQ(lp.Chosen(), "office");
   EXPECT_EQ(Saved(lp, "office"), "copies=3;");

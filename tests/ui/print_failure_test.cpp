@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include <cups/file.h>
+
 #include "common/fake_cups_server.h"
 #include "common/private_cups.h"
 #include "form1_fixture.h"
@@ -58,15 +60,33 @@ const QString kNoArea =
 std::unique_ptr<FakeCupsServer> fake;
 QByteArray realServer;
 
-std::function<bool()> UseFake(std::map<ipp_op_t, FakeCupsServer::Answer> answers,
-                              FakeCupsServer::Paper paper = {}) {
+std::function<bool()> UseFakeBehaving(FakeCupsServer::Behaviour behaviour) {
   return [=] {
-    fake = std::make_unique<FakeCupsServer>(
-        FakeCupsServer::Behaviour{answers, FakeCupsServer::Answer::kIpp, paper, {}});
+    fake = std::make_unique<FakeCupsServer>(behaviour);
     realServer = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QByteArray::fromStdString(fake->Socket()));
     return true;
   };
+}
+
+std::function<bool()> UseFake(std::map<ipp_op_t, FakeCupsServer::Answer> answers,
+                              FakeCupsServer::Paper paper = {}) {
+  return UseFakeBehaving({answers, FakeCupsServer::Answer::kIpp, paper, {}});
+}
+
+// A stand-in that answers every request in one way.
+std::function<bool()> UseFakeAnsweringAll(FakeCupsServer::Answer answer) {
+  return UseFakeBehaving({{}, answer, {}, {}});
+}
+
+// A stand-in that refuses the job with an IPP status and no words of its own.
+std::function<bool()> UseFakeRefusingTheJob(int status) {
+  FakeCupsServer::Behaviour behaviour{{{IPP_OP_CREATE_JOB, FakeCupsServer::Answer::kRefusal}},
+                                      FakeCupsServer::Answer::kIpp,
+                                      {},
+                                      {}};
+  behaviour.status = status;
+  return UseFakeBehaving(behaviour);
 }
 
 // The requests the stand-in was sent, and the private scheduler back in its place.
@@ -105,6 +125,13 @@ bool WriteUserOptions(const QByteArray& text) {
   QFile file(kUserOptions);
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
+// The same, gzip-compressed as libcups writes it (lpoptions files may be, and libcups reads them).
+bool WriteCompressedUserOptions(const QByteArray& text) {
+  QDir().mkpath(QDir::homePath() + "/.cups");
+  cups_file_t* file = cupsFileOpen(QFile::encodeName(kUserOptions).constData(), "w9");
+  const bool written = file && cupsFileWrite(file, text.constData(), text.size()) == text.size();
+  return file && cupsFileClose(file) == 0 && written;
+}
 
 // The user's client.conf as a pipe that nobody writes: reading it waits for ever, as on a network
 // home that hangs. The mend lets the reader that was left waiting go, and removes the pipe.
@@ -122,6 +149,7 @@ bool MendTheSettings() {
 using Op = std::vector<std::string>;
 using FakeAnswer = FakeCupsServer::Answer;
 const Op kLookup = {"CUPS-Get-Default", "Get-Printer-Attributes"};
+const Op kRefusedJob = {"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job"};
 const Op kTakenJob = {"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job", "Send-Document",
                       "Cancel-Job"};
 
@@ -222,6 +250,36 @@ const FailureCase kFailures[] = {
      [] { return WriteUserOptions("Default nosuch\n"); },
      "There is no printer \"nosuch\", which the default in " + kUserOptions + " names.", 5,
      [] { return QFile::remove(kUserOptions); }},
+    {"the user's compressed lpoptions default is a printer that does not exist", false, false,
+     [] { return WriteCompressedUserOptions("Default nosuch\n"); },
+     "There is no printer \"nosuch\", which the default in " + kUserOptions + " names.", 5,
+     [] { return QFile::remove(kUserOptions); }},
+    {"print server redirects every request",
+     false,
+     false,
+     UseFakeAnsweringAll(FakeAnswer::kRedirect),
+     kNotSent + "the print server redirected the request elsewhere (to " +
+         FakeCupsServer::kRedirectTo + ").",
+     5,
+     StopFake,
+     {"CUPS-Get-Default"}},
+    {"print server asks for encryption it cannot make",
+     false,
+     false,
+     UseFakeAnsweringAll(FakeAnswer::kUpgrade),
+     kNotSent +
+         "the print server asks for an encrypted connection, and none could be made with it.",
+     5,
+     StopFake,
+     {"CUPS-Get-Default"}},
+    {"printer refuses the job with a status and no words", false, false,
+     UseFakeRefusingTheJob(IPP_STATUS_ERROR_NOT_POSSIBLE),
+     kNotSent + "the printer cannot do what was asked of it now (client-error-not-possible).", 5,
+     StopFake, kRefusedJob},
+    {"printer refuses the job with a status libcups has no name for", false, false,
+     UseFakeRefusingTheJob(0x0300),
+     kNotSent + "the print server redirected the request elsewhere (IPP status 768).", 5, StopFake,
+     kRefusedJob},
 };
 
 }  // namespace
@@ -361,6 +419,59 @@ class PrintFailureTest : public Form1Fixture {
     QVERIFY(QFile::exists(other));
     QVERIFY(RunCupsClient("lpadmin", {"-x", "other"}));
     QVERIFY(AddPrivatePrinter());
+  }
+
+ private:
+  // What the stand-in printer gives a press that prints on it: the requests it was sent, the
+  // queue each named, and the seconds from the press to the end of the job.
+  struct FakePrint {
+    std::vector<std::string> operations;
+    std::vector<std::string> queues;
+    double seconds = 0;
+  };
+  FakePrint PrintOnFake(const FakeCupsServer::Behaviour& behaviour) {
+    TypicalRoad();
+    UseFakeBehaving(behaviour)();
+    QElapsedTimer clock;
+    clock.start();
+    Click("PrintLoanButton1");
+    FakePrint print{{}, fake->Queues(), clock.elapsed() / 1000.0};
+    StopFake();
+    print.operations = fakeOperations;
+    return print;
+  }
+
+ private slots:
+  // A default printer whose name is 1,000 characters long, with blanks and letters outside
+  // ASCII, is printed on, each request naming it whole.
+  void printsOnADefaultWithALongName() {
+    QString name;
+    while (name.size() < 1000) name += QStringLiteral("Drucker Größe é ");
+    name.truncate(1000);
+    FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
+    behaviour.name = name.toStdString();
+    const FakePrint print = PrintOnFake(behaviour);
+    qInfo("a 1,000-character name: %.2f s from the press to the end of the job", print.seconds);
+    QCOMPARE(TakeFaultTexts().join(u'|'), QString());
+    QCOMPARE(print.operations,
+             (Op{"CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
+    QCOMPARE(print.queues,
+             (std::vector<std::string>{"", behaviour.name, behaviour.name, behaviour.name}));
+  }
+
+  // A printer that lists 20,000 papers (4.7 MB of attributes), on which the user saved one of
+  // them: the list is asked for only to match that paper, and read well inside the deadline.
+  void printsOnAPrinterWithTwentyThousandPapers() {
+    QVERIFY(WriteUserOptions("Dest fake media=na_letter_8.5x11in\n"));
+    FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
+    behaviour.papers = 20000;
+    const FakePrint print = PrintOnFake(behaviour);
+    QVERIFY(QFile::remove(kUserOptions));
+    qInfo("20,000 papers: %.2f s from the press to the end of the job", print.seconds);
+    QCOMPARE(TakeFaultTexts(), QStringList());
+    QCOMPARE(print.operations, (Op{"CUPS-Get-Default", "Get-Printer-Attributes",
+                                   "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
+    QVERIFY2(print.seconds < 4, qPrintable(QString::number(print.seconds)));
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
