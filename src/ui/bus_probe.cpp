@@ -193,7 +193,9 @@ QByteArray BusReply::String() const {
   return body.mid(4, size);
 }
 
-BusProbe::BusProbe(const QByteArray& address, Clock::time_point deadline) : deadline_(deadline) {
+BusProbe::BusProbe(const QByteArray& address, Clock::time_point deadline,
+                   const std::vector<BusCall>& calls)
+    : deadline_(deadline), replies_(calls.size()) {
   bool hasOther = false;
   // As libdbus does, the first entry that takes the connection is the bus.
   for (const sockaddr_un& entry : UnixEntries(address, hasOther)) {
@@ -215,8 +217,16 @@ BusProbe::BusProbe(const QByteArray& address, Clock::time_point deadline) : dead
     return;
   }
   reach_ = BusReach::kSilent;
+  std::vector<BusCall> all{
+      {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", {}}};
+  all.insert(all.end(), calls.begin(), calls.end());
+  const std::uint32_t first = serial_ + 1;
+  // The authentication, Hello and the calls go in one write, as the bus allows, so that a bus
+  // that answers costs one round trip.
   const QByteArray uid = QByteArray::number(::getuid()).toHex();
-  if (!Send(QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n")) return;
+  if (!Send(QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\nBEGIN\r\n" + Messages(all))) {
+    return;
+  }
   qsizetype lineEnd = -1;
   while ((lineEnd = received_.indexOf("\r\n")) < 0) {
     if (!Receive()) {
@@ -229,17 +239,16 @@ BusProbe::BusProbe(const QByteArray& address, Clock::time_point deadline) : dead
   received_.remove(0, lineEnd + 2);
   // A bus that turns this way of authenticating down has answered; libdbus will try its others.
   if (!accepted) {
-    reach_ = BusReach::kAnswers;
+    reach_ = BusReach::kUnchecked;
     return;
   }
-  if (!Send("BEGIN\r\n")) return;
-  const BusCall hello{
-      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", {}};
-  if (Call({hello}).front().answered) {
+  std::vector<BusReply> replies = AwaitReplies(first, all.size());
+  if (replies.front().answered) {
     reach_ = BusReach::kAnswers;
   } else if (closed_) {
     reach_ = BusReach::kUnreachable;
   }
+  replies_.assign(replies.begin() + 1, replies.end());
 }
 
 BusProbe::~BusProbe() {
@@ -247,12 +256,21 @@ BusProbe::~BusProbe() {
 }
 
 std::vector<BusReply> BusProbe::Call(const std::vector<BusCall>& calls) {
-  std::vector<BusReply> replies(calls.size());
   const std::uint32_t first = serial_ + 1;
+  if (!Send(Messages(calls))) return std::vector<BusReply>(calls.size());
+  return AwaitReplies(first, calls.size());
+}
+
+QByteArray BusProbe::Messages(const std::vector<BusCall>& calls) {
   QByteArray messages;
   for (const BusCall& call : calls) messages += MethodCall(call, ++serial_);
-  if (!Send(messages)) return replies;
-  std::size_t waiting = calls.size();
+  return messages;
+}
+
+std::vector<BusReply> BusProbe::AwaitReplies(std::uint32_t first, std::size_t count) {
+  std::vector<BusReply> replies(count);
+  const std::uint32_t last = first + std::uint32_t(count) - 1;
+  std::size_t waiting = count;
   while (waiting > 0) {
     const std::optional<QByteArray> next = NextMessage();
     if (!next) {
@@ -265,7 +283,7 @@ std::vector<BusReply> BusProbe::Call(const std::vector<BusCall>& calls) {
     const bool bigEndian = message[0] == 'B';
     const qsizetype fieldsEnd = 16 + qsizetype(ReadUint32(message, 12, bigEndian));
     const std::uint32_t serial = ReplySerial(message, fieldsEnd, bigEndian);
-    if (serial < first || serial > serial_) continue;
+    if (serial < first || serial > last) continue;
     BusReply& reply = replies[serial - first];
     if (reply.answered) continue;
     reply = {true, type == kError, message.mid(Aligned(fieldsEnd, 8)), bigEndian};

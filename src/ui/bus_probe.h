@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,7 @@ enum class BusReach {
   kAnswers,      ///< it answered the authentication and Hello
   kSilent,       ///< it took the connection and did not answer by the deadline
   kUnreachable,  ///< nothing listens there: the libraries give up on it at once themselves
-  kUnchecked,    ///< the address is of a kind not checked here (tcp:, autolaunch:, ...)
+  kUnchecked,    ///< of a kind not checked here (tcp:, autolaunch:, another authentication)
 };
 
 /// One method call of a BusProbe: destination, object, interface, member and string arguments.
@@ -44,19 +45,23 @@ class BusProbe {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// Connects to the first entry of a D-Bus address that takes a connection, authenticates and
-  /// says Hello, giving up at deadline.
-  BusProbe(const QByteArray& address, Clock::time_point deadline);
+  /// Connects to the first entry of a D-Bus address that takes a connection, authenticates, says
+  /// Hello and makes calls, all sent at once, and waits for the answers until deadline.
+  BusProbe(const QByteArray& address, Clock::time_point deadline,
+           const std::vector<BusCall>& calls = {});
   ~BusProbe();
   BusProbe(const BusProbe&) = delete;
   BusProbe& operator=(const BusProbe&) = delete;
 
   BusReach Reach() const { return reach_; }
-  /// Sends the calls at once (none may start a service) and waits until each is answered or the
-  /// deadline has passed.
+  /// The answers to the calls made with the connection, in their order.
+  const std::vector<BusReply>& Replies() const { return replies_; }
+  /// Sends more calls at once and waits until each is answered or the deadline has passed.
   std::vector<BusReply> Call(const std::vector<BusCall>& calls);
 
  private:
+  QByteArray Messages(const std::vector<BusCall>& calls);
+  std::vector<BusReply> AwaitReplies(std::uint32_t first, std::size_t count);
   bool Send(const QByteArray& bytes);
   bool Receive();
   std::optional<QByteArray> NextMessage();
@@ -66,5 +71,6 @@ class BusProbe {
   BusReach reach_ = BusReach::kUnchecked;
   bool closed_ = false;
   QByteArray received_;
-  unsigned serial_ = 0;
+  std::uint32_t serial_ = 0;
+  std::vector<BusReply> replies_;
 };

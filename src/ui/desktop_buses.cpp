@@ -27,6 +27,19 @@ QByteArray SessionBusAddress() {
   return "unix:path=" + (runtime + "/bus").toPercentEncoding("/");
 }
 
+// Where Qt asks for the accessibility bus, and the two questions it asks first, sent to the
+// session bus with its Hello: whether a screen reader is on, and whether accessibility is.
+constexpr char kAccessibilityService[] = "org.a11y.Bus";
+constexpr char kAccessibilityPath[] = "/org/a11y/bus";
+
+BusCall AccessibilityStatus(const char* property) {
+  return {kAccessibilityService,
+          kAccessibilityPath,
+          "org.freedesktop.DBus.Properties",
+          "Get",
+          {"org.a11y.Status", property}};
+}
+
 QString Named(const char* what, const QByteArray& address) {
   return QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), QString::fromLocal8Bit(address));
 }
@@ -36,14 +49,7 @@ QString Named(const char* what, const QByteArray& address) {
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set), where the accessibility bus is, and connects to it.
 // Empty when all that answers or is not asked.
 QString SilentAccessibilityService(BusProbe& session, BusProbe::Clock::time_point deadline) {
-  const char* service = "org.a11y.Bus";
-  const char* path = "/org/a11y/bus";
-  const auto property = [&](const char* name) {
-    return BusCall{
-        service, path, "org.freedesktop.DBus.Properties", "Get", {"org.a11y.Status", name}};
-  };
-  const std::vector<BusReply> status =
-      session.Call({property("ScreenReaderEnabled"), property("IsEnabled")});
+  const std::vector<BusReply>& status = session.Replies();
   const QString silentService = QStringLiteral("the accessibility bus service (org.a11y.Bus)");
   if (!status[0].answered || !status[1].answered) return silentService;
   // An error is what the session bus says when nobody owns the service; Qt then asks nothing.
@@ -52,7 +58,13 @@ QString SilentAccessibilityService(BusProbe& session, BusProbe::Clock::time_poin
                        status[0].VariantBool().value_or(false) ||
                        status[1].VariantBool().value_or(false);
   if (!enabled) return {};
-  const BusReply where = session.Call({{service, path, service, "GetAddress", {}}}).front();
+  const BusReply where = session
+                             .Call({{kAccessibilityService,
+                                     kAccessibilityPath,
+                                     kAccessibilityService,
+                                     "GetAddress",
+                                     {}}})
+                             .front();
   if (!where.answered) return silentService;
   const QByteArray address = where.String();
   if (address.isEmpty() || BusProbe(address, deadline).Reach() != BusReach::kSilent) return {};
@@ -74,7 +86,12 @@ QString StartWithoutSilentBuses() {
   QStringList silent;
   bool screenReaderLost = false;
   const QByteArray sessionAddress = SessionBusAddress();
-  BusProbe session(sessionAddress, deadline);
+  // The accessibility status is asked only where Qt would ask it, when no bus is named.
+  std::vector<BusCall> statusCalls;
+  if (namedAccessibility.isEmpty()) {
+    statusCalls = {AccessibilityStatus("ScreenReaderEnabled"), AccessibilityStatus("IsEnabled")};
+  }
+  BusProbe session(sessionAddress, deadline, statusCalls);
   const bool sessionSilent = session.Reach() == BusReach::kSilent;
   if (sessionSilent) {
     silent.append(Named("the session bus", sessionAddress));
