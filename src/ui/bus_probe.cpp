@@ -130,6 +130,7 @@ std::uint32_t ReplySerial(const QByteArray& message, qsizetype end, bool bigEndi
       if (at + 4 > end) return 0;
       at += 4 + qsizetype(ReadUint32(message, at, bigEndian)) + 1;
     } else if (type == 'g') {
+      if (at >= end) return 0;
       at += 1 + qsizetype(std::uint8_t(message[at])) + 1;
     } else {
       return 0;
