@@ -1,6 +1,7 @@
 #include "ui/desktop_buses.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <chrono>
 #include <future>
@@ -96,6 +97,9 @@ QString StartWithoutSilentBuses() {
   if (sessionSilent) {
     silent.append(Named("the session bus", sessionAddress));
     qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    // Qt's KDE and GNOME themes would add their own lines about the missing bus to the one the
+    // program says. (Qt has read QT_LOGGING_RULES by now; the user's rules there still win.)
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.theme.dbus.warning=false"));
   }
   if (namedAccessibilityReach.valid()) {
     if (namedAccessibilityReach.get() == BusReach::kSilent) {

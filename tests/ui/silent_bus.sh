@@ -9,7 +9,7 @@
 #
 #   silent_bus.sh KIND PROGRAM CLOSE_WINDOW BOUND
 #
-#   session                  the session bus is silent
+#   session                  the session bus is silent (under Qt's KDE theme)
 #   accessibility-bus        AT_SPI_BUS_ADDRESS names a silent bus, accessibility always on
 #   accessibility-service    org.a11y.Bus is owned by a launcher that never answers
 #   accessibility-service-gtk  the same under Qt's GTK platform theme
@@ -33,7 +33,8 @@ dir=$desktop_dir
 start_xvfb -screen 0 640x480x24
 start_session_bus
 env_args=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME -u AT_SPI_BUS_ADDRESS
-  -u NO_AT_BRIDGE -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "XDG_RUNTIME_DIR=$dir")
+  -u NO_AT_BRIDGE -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u XDG_CURRENT_DESKTOP -u QT_LOGGING_RULES
+  "XDG_RUNTIME_DIR=$dir")
 
 # The accessibility bus launcher of at-spi2-core, on the private session bus, with its settings
 # in memory and its bus's socket in the desktop's folder; returns once it owns org.a11y.Bus.
@@ -67,6 +68,8 @@ start_accessibility() {
 case $kind in
 session)
   kill -STOP "$bus_pid"
+  # Under Qt's KDE theme, which has its own words for a session bus it cannot reach.
+  env_args+=(XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5)
   text="the session bus \"$DBUS_SESSION_BUS_ADDRESS\""
   ;;
 accessibility-bus)
