@@ -3,16 +3,20 @@
 // this runs alone beside it the server resets every few tens of milliseconds, and each client
 // that connects meanwhile may be the one that connects as it resets; xdotool, one process per
 // connection, comes and goes too seldom for that. Between visits the server is left alone for
-// 20 ms, some of it after each reset: a server that never gets a moment between resets is not
-// usable at all.
+// 10 to 40 ms, some of it after each reset (a server that never gets a moment between resets is
+// not usable at all), at random, so that the resets do not keep step with a client that tries
+// again at a fixed pace.
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;
+  std::minstd_rand random(std::random_device{}());
+  std::uniform_int_distribution<int> pause(10, 40);
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[1]));
   while (std::chrono::steady_clock::now() < end) {
@@ -21,7 +25,7 @@ int main(int argc, char* argv[]) {
     if (!xcb_connection_has_error(x))
       std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     xcb_disconnect(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
   }
   return 0;
 }
