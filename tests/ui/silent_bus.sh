@@ -54,15 +54,22 @@ start_launcher() {
 }
 
 # Starts the launcher with accessibility on and waits until the bus it launches answers; sets
-# a11y_bus_pid to that bus's process and a11y_address to its address.
+# a11y_bus_pids to that bus's processes (a dbus-daemon, or dbus-broker under its launcher where
+# at-spi2-core uses that) and a11y_address to its address.
 start_accessibility() {
   start_launcher --a11y=1 --launch-immediately
   a11y_address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress | sed -n 's/^ *string "\(.*\)"$/\1/p')
   [[ -n $a11y_address ]] || die "the accessibility bus launcher does not give an address"
-  a11y_bus_pid=$(pgrep -P "$launcher_pid" | head -n 1)
-  [[ -n $a11y_bus_pid ]] || die "the accessibility bus launcher started no bus"
-  desktop_pids+=("$a11y_bus_pid")
+  local parents=("$launcher_pid") children
+  a11y_bus_pids=()
+  while ((${#parents[@]})); do
+    mapfile -t children < <(pgrep -P "$(IFS=,; echo "${parents[*]}")")
+    a11y_bus_pids+=("${children[@]}")
+    parents=("${children[@]}")
+  done
+  ((${#a11y_bus_pids[@]})) || die "the accessibility bus launcher started no bus"
+  desktop_pids+=("${a11y_bus_pids[@]}")
 }
 
 case $kind in
@@ -87,7 +94,7 @@ accessibility-service | accessibility-service-gtk)
   ;;
 service-gives-silent-bus)
   start_accessibility
-  kill -STOP "$a11y_bus_pid"
+  kill -STOP "${a11y_bus_pids[@]}"
   text="the accessibility bus \"$a11y_address\""
   ;;
 answering)
