@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "numtext/fp_mode.h"
+#include "ui/desktop_buses.h"
 #include "ui/form1.h"
 #include "ui/window_system.h"
 
@@ -14,13 +15,19 @@ int main(int argc, char* argv[]) {
   SetFloatingPointMode();
   // Qt aborts with a core dump when its platform plugin cannot start; say in one line instead
   // what is missing.
-  const WindowSystem windowSystem = ChooseWindowSystem();
+  WindowSystem windowSystem = ChooseWindowSystem();
   if (!windowSystem.fault.isEmpty()) {
     std::fprintf(stderr, "loancalc: %s\n", qPrintable(windowSystem.fault));
     return EXIT_FAILURE;
   }
   if (!windowSystem.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", windowSystem.platform);
+  // Qt and GTK would wait for ever on a bus that takes the connection and never answers; the
+  // window starts without it instead, and says so.
+  const QString withoutBuses = StartWithoutSilentBuses();
+  if (!withoutBuses.isEmpty()) std::fprintf(stderr, "loancalc: %s\n", qPrintable(withoutBuses));
   QApplication app(argc, argv);
+  // Qt has its own connection to the display now.
+  windowSystem.connection.reset();
   // Ties the window to its .desktop file, for the icon and the name the desktop shows.
   QGuiApplication::setDesktopFileName(QStringLiteral(LOANCALC_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" LOANCALC_APP_ID ".png")));

@@ -28,17 +28,30 @@ namespace {
 // A local compositor or X server answers in milliseconds; a stopped one never does.
 constexpr std::chrono::seconds kAnswerLimit{5};
 
+// How long an X server that refuses the connection is tried again: one that resets, because its
+// last other client has just left, takes connections again some milliseconds later.
+constexpr std::chrono::seconds kResetAllowance{1};
+constexpr std::chrono::milliseconds kRetryPause{20};
+
+// What the check of a display found: why it cannot show a window (empty when it can), and the
+// connection the check keeps open.
+struct ProbeAnswer {
+  QString fault;
+  std::shared_ptr<void> connection;
+};
+
 // Runs probe on a thread of its own and waits for its answer until kAnswerLimit has passed,
 // because a display that accepts the connection and then says nothing would keep the program
 // waiting for ever. A probe still waiting then is left behind, blocked on its socket; it holds
 // nothing the rest of the program uses.
-QString AnswerWithinLimit(std::function<QString()> probe, const QString& silent) {
-  auto answer = std::make_shared<std::promise<QString>>();
-  std::future<QString> answered = answer->get_future();
+ProbeAnswer AnswerWithinLimit(std::function<ProbeAnswer()> probe, const QString& silent) {
+  auto answer = std::make_shared<std::promise<ProbeAnswer>>();
+  std::future<ProbeAnswer> answered = answer->get_future();
   std::thread([answer, probe = std::move(probe)] { answer->set_value(probe()); }).detach();
   if (answered.wait_for(kAnswerLimit) == std::future_status::timeout) {
-    return silent + QStringLiteral(" does not answer (no reply within %1 seconds)")
-                        .arg(kAnswerLimit.count());
+    return {silent + QStringLiteral(" does not answer (no reply within %1 seconds)")
+                         .arg(kAnswerLimit.count()),
+            {}};
   }
   return answered.get();
 }
@@ -128,21 +141,24 @@ QString WaylandSilence(const WaylandAddress& where) {
 }
 
 // Why the Wayland compositor of WAYLAND_DISPLAY cannot be reached; empty when it answers.
-QString WaylandUnreachable() {
+ProbeAnswer WaylandUnreachable() {
   // A compositor that starts the program hands it a connected socket instead of a name.
   if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
   const WaylandAddress where = FindWaylandAddress();
-  if (!where.fault.isEmpty()) return where.fault;
-  return AnswerWithinLimit([where] { return WaylandSilence(where); },
-                           QStringLiteral("the Wayland display \"%1\"").arg(where.display));
+  if (!where.fault.isEmpty()) return {where.fault, {}};
+  return AnswerWithinLimit(
+      [where] {
+        return ProbeAnswer{WaylandSilence(where), {}};
+      },
+      QStringLiteral("the Wayland display \"%1\"").arg(where.display));
 }
 
-// Why the X server of DISPLAY cannot be reached; empty when it accepts a connection. libxcb, which
-// Qt's X11 plugin uses, is asked as that plugin would, authorization included.
-QString XUnreachable() {
+// Why the X server of DISPLAY cannot be reached; empty when it accepts a connection, which is then
+// kept. libxcb, which Qt's X11 plugin uses, is asked as that plugin would, authorization included.
+ProbeAnswer XUnreachable() {
   const QByteArray display = qgetenv("DISPLAY");
   void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!xcb) return QStringLiteral("X11 support (libxcb) is not installed");
+  if (!xcb) return {QStringLiteral("X11 support (libxcb) is not installed"), {}};
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
@@ -151,28 +167,38 @@ QString XUnreachable() {
   auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
   if (!connect || !hasError || !disconnect) {
     dlclose(xcb);
-    return QStringLiteral("X11 support (libxcb) is not usable");
+    return {QStringLiteral("X11 support (libxcb) is not usable"), {}};
   }
   const QString name = QStringLiteral("the X display \"%1\"").arg(QString::fromLocal8Bit(display));
   // xcb_connect waits for the server's reply to its set-up request without a bound.
   return AnswerWithinLimit(
-      [=] {
-        void* connection = connect(display.constData(), nullptr);
-        const bool answered = hasError(connection) == 0;
-        disconnect(connection);
+      [=]() -> ProbeAnswer {
+        const auto giveUp = std::chrono::steady_clock::now() + kResetAllowance;
+        for (;;) {
+          void* connection = connect(display.constData(), nullptr);
+          if (hasError(connection) == 0) {
+            return {{}, std::shared_ptr<void>(connection, [=](void* open) {
+                      disconnect(open);
+                      dlclose(xcb);
+                    })};
+          }
+          disconnect(connection);
+          if (std::chrono::steady_clock::now() >= giveUp) break;
+          std::this_thread::sleep_for(kRetryPause);
+        }
         dlclose(xcb);
-        return answered ? QString() : name + QStringLiteral(" cannot be opened");
+        return {name + QStringLiteral(" cannot be opened"), {}};
       },
       name);
 }
 
 // Why platform cannot show a window; empty when it can, as far as can be told before Qt starts.
-QString Unusable(const QString& platform) {
+ProbeAnswer Unusable(const QString& platform) {
   const bool wayland = platform.startsWith(QLatin1String("wayland"));
   if (!HasPlatformPlugin(platform)) {
     if (wayland)
-      return QStringLiteral("Qt's Wayland platform plugin is not installed (qt6-wayland)");
-    return QStringLiteral("Qt's platform plugin \"%1\" is not installed").arg(platform);
+      return {QStringLiteral("Qt's Wayland platform plugin is not installed (qt6-wayland)"), {}};
+    return {QStringLiteral("Qt's platform plugin \"%1\" is not installed").arg(platform), {}};
   }
   if (wayland) return WaylandUnreachable();
   if (platform == QLatin1String("xcb")) return XUnreachable();
@@ -204,7 +230,8 @@ WindowSystem ChooseWindowSystem() {
     if (!hasWayland && !hasX) {
       return {
           {},
-          QStringLiteral("needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)")};
+          QStringLiteral("needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+          {}};
     }
     // Qt prefers X unless the session says it is a Wayland one.
     const bool waylandFirst = qgetenv("XDG_SESSION_TYPE") == "wayland" || !hasX;
@@ -215,9 +242,11 @@ WindowSystem ChooseWindowSystem() {
   }
   QStringList reasons;
   for (const Candidate& candidate : candidates) {
-    const QString reason = Unusable(candidate.platform);
-    if (reason.isEmpty()) return {candidate.entry.toLocal8Bit(), {}};
-    reasons.append(reason);
+    ProbeAnswer answer = Unusable(candidate.platform);
+    if (answer.fault.isEmpty()) {
+      return {candidate.entry.toLocal8Bit(), {}, std::move(answer.connection)};
+    }
+    reasons.append(answer.fault);
   }
-  return {{}, QStringLiteral("cannot open a window: ") + reasons.join(QLatin1String("; "))};
+  return {{}, QStringLiteral("cannot open a window: ") + reasons.join(QLatin1String("; ")), {}};
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 /// The window system the program is to open its window on, found before Qt is started, because
 /// Qt aborts the program when its platform plugin cannot start.
@@ -14,6 +15,9 @@ struct WindowSystem {
   QByteArray platform;
   /// Why no window can be opened, in one line; empty when one can.
   QString fault;
+  /// The check's own connection to the display, to be kept open until Qt has made its own: an
+  /// X server resets when its last client leaves, and refuses connections while it does.
+  std::shared_ptr<void> connection;
 };
 
 /// Looks for a window system that answers and whose Qt platform plugin is installed: the first
