@@ -19,6 +19,7 @@
 #include "common/fake_cups_server.h"
 #include "common/private_cups_home.h"
 #include "common/table_case.h"
+#include "printing/cups_budget.h"
 
 namespace {
 
@@ -164,13 +165,18 @@ TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) 
   ASSERT_EQ(plain.outcome, CupsAnswer::kDone);
   EXPECT_EQ(plain.paper->length, 29700);
   { std::ofstream(home_ + "/lpoptions") << "Dest fake media=iso_a4_210x297mm\n"; }
-  const auto [saved, savedSeconds] =
-      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  // With a press's whole allowance: reading the list is work of the program's own (decoding
+  // 4 MB, ten times slower under the sanitizers), which must leave most of the allowance unused.
+  const auto start = Clock::now();
+  CupsAnswer saved;
+  std::thread([&] { saved = FindCupsQueue("", start + kCupsAnswerTime); }).join();
+  const double savedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   ASSERT_EQ(saved.outcome, CupsAnswer::kDone);
   EXPECT_EQ(saved.paper->left, 400);
   std::printf("without the list %.3f s, with it %.3f s\n", plainSeconds, savedSeconds);
   EXPECT_LT(plainSeconds, 0.25);
-  EXPECT_LT(savedSeconds, 0.9) << "the deadline was 1 s away";
+  EXPECT_LT(savedSeconds, std::chrono::duration<double>(kCupsAnswerTime).count() / 2)
+      << "half the press's allowance";
   EXPECT_EQ(
       server.Operations(),
       (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "CUPS-Get-Default",

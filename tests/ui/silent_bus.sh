@@ -32,9 +32,10 @@ desktop_folder
 dir=$desktop_dir
 start_xvfb -screen 0 640x480x24
 start_session_bus
+# A desktop session's UTF-8 locale: in the C locale Qt 6.8 says four lines of its own about it.
 env_args=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME -u AT_SPI_BUS_ADDRESS
   -u NO_AT_BRIDGE -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u XDG_CURRENT_DESKTOP -u QT_LOGGING_RULES
-  "XDG_RUNTIME_DIR=$dir")
+  "XDG_RUNTIME_DIR=$dir" "LC_ALL=C.UTF-8")
 
 # The accessibility bus launcher of at-spi2-core, on the private session bus, with its settings
 # in memory and its bus's socket in the desktop's folder; returns once it owns org.a11y.Bus.
