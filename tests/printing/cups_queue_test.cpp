@@ -19,6 +19,7 @@
 #include "common/fake_cups_server.h"
 #include "common/private_cups_home.h"
 #include "common/table_case.h"
+#include "common/time_factor.h"
 #include "printing/cups_budget.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) 
   EXPECT_EQ(plain.paper->length, 29700);
   { std::ofstream(home_ + "/lpoptions") << "Dest fake media=iso_a4_210x297mm\n"; }
   // With a press's whole allowance: reading the list is work of the program's own (decoding
-  // 4 MB, ten times slower under the sanitizers), which must leave most of the allowance unused.
+  // 4 MB), which must leave most of the allowance unused (stretched under the sanitizers).
   const auto start = Clock::now();
   CupsAnswer saved;
   std::thread([&] { saved = FindCupsQueue("", start + kCupsAnswerTime); }).join();
@@ -175,7 +176,8 @@ TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) 
   EXPECT_EQ(saved.paper->left, 400);
   std::printf("without the list %.3f s, with it %.3f s\n", plainSeconds, savedSeconds);
   EXPECT_LT(plainSeconds, 0.25);
-  EXPECT_LT(savedSeconds, std::chrono::duration<double>(kCupsAnswerTime).count() / 2)
+  EXPECT_LT(savedSeconds,
+            std::chrono::duration<double>(kCupsAnswerTime).count() / 2 * kTestTimeFactor)
       << "half the press's allowance";
   EXPECT_EQ(
       server.Operations(),

@@ -19,6 +19,7 @@
 
 #include "common/fake_cups_server.h"
 #include "common/private_cups.h"
+#include "common/time_factor.h"
 #include "form1_fixture.h"
 
 namespace {
@@ -471,7 +472,7 @@ class PrintFailureTest : public Form1Fixture {
     QCOMPARE(TakeFaultTexts(), QStringList());
     QCOMPARE(print.operations, (Op{"CUPS-Get-Default", "Get-Printer-Attributes",
                                    "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
-    QVERIFY2(print.seconds < 4, qPrintable(QString::number(print.seconds)));
+    QVERIFY2(print.seconds < 4 * kTestTimeFactor, qPrintable(QString::number(print.seconds)));
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
