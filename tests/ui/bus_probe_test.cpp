@@ -5,11 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 
+#include "common/run_tool.h"
 #include "ui/bus_probe.h"
 
 Q_DECLARE_METATYPE(BusReach)
@@ -46,16 +46,24 @@ class BusProbeTest : public QObject {
         "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
         "</policy></busconfig>\n");
     file.close();
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--print-address"), QStringLiteral("--config-file=") + config});
-    QVERIFY2(bus_.waitForReadyRead(10000), "dbus-daemon did not start");
+    // Started through RunTool (posix_spawn), as the tests start every program, and left in the
+    // background by its own fork; its last line is its process id, by which it is stopped.
+    const ToolRun run = RunTool(QStringLiteral("dbus-daemon"),
+                                {QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
+                                 QStringLiteral("--print-address"), QStringLiteral("--print-pid"),
+                                 QStringLiteral("--config-file=") + config},
+                                10000);
+    QVERIFY2(run.Succeeded(), run.errors.constData());
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    bool isNumber = false;
+    busPid_ = pid_t(lines.last().trimmed().toInt(&isNumber));
+    QVERIFY2(isNumber && busPid_ > 0, run.output.constData());
   }
 
   void cleanupTestCase() {
-    if (bus_.processId() > 0) ::kill(pid_t(bus_.processId()), SIGCONT);
-    bus_.terminate();
-    bus_.waitForFinished(5000);
+    if (busPid_ <= 0) return;
+    ::kill(busPid_, SIGCONT);
+    ::kill(busPid_, SIGTERM);
   }
 
   void reach_data() {
@@ -105,11 +113,11 @@ class BusProbeTest : public QObject {
   }
 
   void silentBusEndsAtTheDeadline() {
-    ::kill(pid_t(bus_.processId()), SIGSTOP);
+    ::kill(busPid_, SIGSTOP);
     const auto start = BusProbe::Clock::now();
     const BusReach reach = BusProbe("unix:path=" + path_, start + 300ms).Reach();
     const auto took = BusProbe::Clock::now() - start;
-    ::kill(pid_t(bus_.processId()), SIGCONT);
+    ::kill(busPid_, SIGCONT);
     QCOMPARE(reach, BusReach::kSilent);
     QVERIFY(took >= 300ms);
     QVERIFY2(took < 1s, "the probe waited past its deadline");
@@ -117,7 +125,7 @@ class BusProbeTest : public QObject {
 
  private:
   QTemporaryDir folder_;
-  QProcess bus_;
+  pid_t busPid_ = 0;
   QByteArray path_;
   QByteArray abstract_;
 };

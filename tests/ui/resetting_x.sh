@@ -3,17 +3,19 @@
 # xinit and many kiosks start theirs, while another X client (COME_AND_GO) connects and leaves
 # over and over: the server resets each time its last client leaves, so it resets again and
 # again just as the program connects. Every start must give the window, never the one-line
-# failure or Qt's abort. Stops what it started by process id (scripts/lib/private-desktop.sh).
+# failure or Qt's abort, within BOUND seconds of the client's last visit. Stops what it started
+# by process id (scripts/lib/private-desktop.sh).
 #
-#   resetting_x.sh PROGRAM COME_AND_GO STARTS
+#   resetting_x.sh PROGRAM COME_AND_GO STARTS BOUND
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/lib/private-desktop.sh
 source "$here/../../scripts/lib/private-desktop.sh"
-(($# == 3)) || die "usage: resetting_x.sh PROGRAM COME_AND_GO STARTS"
+(($# == 4)) || die "usage: resetting_x.sh PROGRAM COME_AND_GO STARTS BOUND"
 program=$1
 come_and_go=$2
 starts=$3
+bound=$4
 comer=""
 stop_comer() {
   stop_pid "$comer"
@@ -35,8 +37,8 @@ for ((i = 1; i <= starts; i++)); do
   app_pid=$!
   sleep 1.5
   stop_comer
-  sleep 0.5
-  if alive "$app_pid" && xdotool search --name "$LOANCALC_CAPTION_PATTERN" >/dev/null 2>&1; then
+  window=$(find_window "$bound") || true
+  if [[ -n $window ]] && alive "$app_pid"; then
     windows=$((windows + 1))
   else
     echo "start $i: no window: $(tail -n 3 "$dir/program.log")"
