@@ -50,7 +50,8 @@ class BusProbeTest : public QObject {
     // background by its own fork; its last line is its process id, by which it is stopped.
     const ToolRun run = RunTool(QStringLiteral("dbus-daemon"),
                                 {QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
-                                 QStringLiteral("--print-address"), QStringLiteral("--print-pid"),
+                                 QStringLiteral("--print-address=1"),
+                                 QStringLiteral("--print-pid=1"),
                                  QStringLiteral("--config-file=") + config},
                                 10000);
     QVERIFY2(run.Succeeded(), run.errors.constData());
