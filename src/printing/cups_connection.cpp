@@ -24,8 +24,8 @@ const char* GiveNoPassword(const char*, http_t*, const char*, const char*, void*
 // Whether an address is known for the print server's name; a socket path needs none.
 bool NameResolves(const char* server, int port) {
   if (server[0] == '/') return true;
-  http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, std::to_string(port).c_str());
-  httpAddrFreeList(addresses);
+  http_addrlist_t* addresses = Cups().httpAddrGetList(server, AF_UNSPEC, std::to_string(port).c_str());
+  Cups().httpAddrFreeList(addresses);
   return addresses != nullptr;
 }
 
@@ -44,9 +44,9 @@ CupsAnswer CupsProgress::Abandoned() const {
 
 Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline_(deadline) {
   // libcups keeps its settings for each thread: they are set on the thread that asks.
-  cupsSetPasswordCB2(GiveNoPassword, nullptr);
-  const char* server = cupsServer();
-  const int port = ippPort();
+  Cups().cupsSetPasswordCB2(GiveNoPassword, nullptr);
+  const char* server = Cups().cupsServer();
+  const int port = Cups().ippPort();
   if (progress && progress->stage == CupsProgress::kReadingSettings) {
     progress->server = server;
     progress->stage = CupsProgress::kLookingUp;
@@ -71,7 +71,7 @@ Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline
     return;
   }
   int cancel = 0;
-  http_ = httpConnect2(server, port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+  http_ = Cups().httpConnect2(server, port, nullptr, AF_UNSPEC, Cups().cupsEncryption(), 1,
                        static_cast<int>(std::min<long long>(left(), 60000)), &cancel);
   if (!http_) {
     unconnected_ =
@@ -79,10 +79,10 @@ Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline
     return;
   }
   if (progress) progress->stage = CupsProgress::kTalking;
-  httpSetTimeout(http_, kCupsWakeSeconds, &Connection::KeepWaiting, this);
+  Cups().httpSetTimeout(http_, kCupsWakeSeconds, &Connection::KeepWaiting, this);
   // A descriptor of the watch's own for the same socket: libcups may close its descriptor and
   // connect anew at any time, and its number may then belong to another file of the program.
-  cutter_ = fcntl(httpGetFd(http_), F_DUPFD_CLOEXEC, 0);
+  cutter_ = fcntl(Cups().httpGetFd(http_), F_DUPFD_CLOEXEC, 0);
   watch_ = std::thread([this] { Watch(); });
 }
 
@@ -95,7 +95,7 @@ Connection::~Connection() {
   wake_.notify_all();
   watch_.join();
   if (cutter_ >= 0) close(cutter_);
-  httpClose(http_);
+  Cups().httpClose(http_);
 }
 
 // Not cupsDoRequest: it sends the request again for as long as the answer is a redirection or
@@ -104,7 +104,7 @@ Reply Connection::Ask(ipp_t* request, const char* resource) {
   const Ipp owned(request);
   Reply reply;
   for (int send = 0; send < kMostSends; ++send) {
-    const http_status_t sent = cupsSendRequest(http_, request, resource, ippLength(request));
+    const http_status_t sent = Cups().cupsSendRequest(http_, request, resource, Cups().ippLength(request));
     if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
       Answer(resource, reply);
     } else {
@@ -128,46 +128,46 @@ void Connection::Answer(const char* resource, Reply& reply) {
   // No request is under way (the send failed, and libcups has read what the server said): the
   // status is the one it kept. httpUpdate would answer "continue" for ever.
   const auto posting = [this] {
-    const http_state_t state = httpGetState(http_);
+    const http_state_t state = Cups().httpGetState(http_);
     return state == HTTP_STATE_POST_RECV || state == HTTP_STATE_POST_SEND;
   };
-  http_status_t status = httpGetStatus(http_);
-  while (posting() && (status = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
+  http_status_t status = Cups().httpGetStatus(http_);
+  while (posting() && (status = Cups().httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
   }
   reply.http = status;
   if (status == HTTP_STATUS_OK) {
     std::string body;
     char piece[65536];
     ssize_t got;
-    while (body.size() < kLongestAnswer && (got = httpRead2(http_, piece, sizeof piece)) > 0) {
+    while (body.size() < kLongestAnswer && (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
       body.append(piece, static_cast<std::size_t>(got));
     }
     std::string_view from(body);
-    Ipp answer(ippNew());
+    Ipp answer(Cups().ippNew());
     if (answer && body.size() < kLongestAnswer &&
-        ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) == IPP_STATE_DATA) {
+        Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) == IPP_STATE_DATA) {
       reply.ipp = std::move(answer);
     } else {
       reply.http = HTTP_STATUS_ERROR;
     }
   } else if (status != HTTP_STATUS_ERROR) {
-    httpFlush(http_);
+    Cups().httpFlush(http_);
   }
   if (status >= HTTP_STATUS_MULTIPLE_CHOICES && status < HTTP_STATUS_BAD_REQUEST) {
-    reply.location = httpGetField(http_, HTTP_FIELD_LOCATION);
+    reply.location = Cups().httpGetField(http_, HTTP_FIELD_LOCATION);
   } else if (status == HTTP_STATUS_UNAUTHORIZED) {
     // Authenticated with libcups's local certificate when it can; no password is given (see
     // GiveNoPassword), and then the request is not sent again.
-    if (cupsDoAuthentication(http_, "POST", resource) != 0) {
+    if (Cups().cupsDoAuthentication(http_, "POST", resource) != 0) {
       reply.http = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
-    } else if (httpReconnect2(http_, ReconnectTime(), nullptr) != 0) {
+    } else if (Cups().httpReconnect2(http_, ReconnectTime(), nullptr) != 0) {
       reply.http = HTTP_STATUS_ERROR;
     }
   } else if (status == HTTP_STATUS_UPGRADE_REQUIRED) {
     // As libcups does: the connection is made anew, encrypted.
     reply.upgradeAsked = true;
-    if (httpReconnect2(http_, ReconnectTime(), nullptr) != 0 ||
-        httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
+    if (Cups().httpReconnect2(http_, ReconnectTime(), nullptr) != 0 ||
+        Cups().httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
       reply.http = HTTP_STATUS_ERROR;
     }
   }
@@ -192,14 +192,14 @@ Reply Connection::Send(ipp_t* request, const char* resource, std::string_view do
   const Ipp owned(request);
   Reply reply;
   bool sent =
-      cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+      Cups().cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
   for (std::size_t at = 0; sent && at < document.size(); at += kPiece) {
     const std::size_t length = std::min(kPiece, document.size() - at);
-    sent = cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
+    sent = Cups().cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
   }
   // Also after a failed send: the scheduler may have said why it stopped taking the document.
   // The chunked document is ended first, as cupsGetResponse ends it.
-  if (sent) httpWrite2(http_, "", 0);
+  if (sent) Cups().httpWrite2(http_, "", 0);
   Answer(resource, reply);
   if (!sent && reply.Succeeded()) reply.ipp.reset();
   return reply;
@@ -211,9 +211,9 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
     answer.outcome = CupsAnswer::kTimedOut;
   } else if (reply.ipp) {
     answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
-    answer.status = ippGetStatusCode(reply.ipp.get());
-    ipp_attribute_t* message = ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
-    const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+    answer.status = Cups().ippGetStatusCode(reply.ipp.get());
+    ipp_attribute_t* message = Cups().ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
+    const char* text = message ? Cups().ippGetString(message, 0, nullptr) : nullptr;
     answer.error = text ? text : "";
   } else if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {
     answer.outcome = CupsAnswer::kRedirected;
@@ -229,7 +229,7 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
   } else {
     answer.outcome = CupsAnswer::kUnreadable;
     if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
-      answer.error = std::to_string(reply.http) + " " + httpStatus(reply.http);
+      answer.error = std::to_string(reply.http) + " " + Cups().httpStatus(reply.http);
     }
   }
   return answer;

@@ -2,8 +2,6 @@
 
 // One connection to the CUPS scheduler on which every wait ends at an absolute deadline.
 
-#include <cups/cups.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,9 +12,10 @@
 #include <thread>
 
 #include "printing/cups_answer.h"
+#include "printing/cups_library.h"
 
 struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+  void operator()(ipp_t* ipp) const { Cups().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
@@ -30,8 +29,8 @@ struct Reply {
   bool upgradeAsked = false;
 
   /// The scheduler did what was asked: a status of the successful class (0x0000 to 0x00ff).
-  bool Succeeded() const { return ipp && ippGetStatusCode(ipp.get()) < 0x0100; }
-  bool NotFound() const { return ipp && ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
+  bool Succeeded() const { return ipp && Cups().ippGetStatusCode(ipp.get()) < 0x0100; }
+  bool NotFound() const { return ipp && Cups().ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
 };
 
 /// A connection to the scheduler on which every wait that libcups lets a caller bound ends at the

@@ -1,7 +1,5 @@
 #include "printing/cups_queue.h"
 
-#include <cups/cups.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "printing/cups_budget.h"
 #include "printing/cups_connection.h"
+#include "printing/cups_library.h"
 #include "printing/lp_options.h"
 #include "printing/printer_attributes.h"
 
@@ -28,7 +27,7 @@ const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
 class Request {
  public:
   explicit Request(ipp_op_t operation, const std::string& queue = {})
-      : ipp_(ippNewRequest(operation)) {
+      : ipp_(Cups().ippNewRequest(operation)) {
     if (!queue.empty()) {
       // Room for any name the scheduler may give, each byte of it percent-encoded: lp's fixed
       // HTTP_MAX_URI of 1,024 bytes (and httpAssembleURIf's as many for the path) would leave a
@@ -36,13 +35,13 @@ class Request {
       const std::string path = "/printers/" + queue;
       std::string uri(path.size() * 3 + 64, '\0');
       complete_ =
-          httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
-                          nullptr, "localhost", ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
+          Cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
+                          nullptr, "localhost", Cups().ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
           std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
-      Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
+      Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
     }
-    Add(ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     cupsUser()));
+    Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     Cups().cupsUser()));
   }
 
   ipp_t* Get() const { return ipp_.get(); }
@@ -59,14 +58,14 @@ class Request {
 // fails).
 CupsAnswer SchedulersDefault(Connection& connection) {
   Request request(IPP_OP_CUPS_GET_DEFAULT);
-  request.Add(ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+  request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                            "requested-attributes", nullptr, "printer-name"));
   ipp_t* made = request.Take();
   if (!made) return CupsAnswer::Of(CupsAnswer::kNotFound);
   const Reply reply = connection.Ask(made, "/");
   ipp_attribute_t* name =
-      reply.Succeeded() ? ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME) : nullptr;
-  const char* queue = name ? ippGetString(name, 0, nullptr) : nullptr;
+      reply.Succeeded() ? Cups().ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME) : nullptr;
+  const char* queue = name ? Cups().ippGetString(name, 0, nullptr) : nullptr;
   if (!queue || !*queue) {
     // Answered, without a printer: there is no default.
     return reply.Succeeded() ? CupsAnswer::Of(CupsAnswer::kNotFound) : connection.Failure(reply);
@@ -85,16 +84,16 @@ int CreateJob(Connection& connection, const std::string& queue,
   int optionCount = 0;
   for (const JobOption& option : options) {
     optionCount =
-        cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
+        Cups().cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
   }
   Request request(IPP_OP_CREATE_JOB, queue);
   request.Add(
-      ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, ""));
+      Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, ""));
   if (request.Get()) {
-    cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_OPERATION);
-    cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_JOB);
+    Cups().cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_OPERATION);
+    Cups().cupsEncodeOptions2(request.Get(), optionCount, cupsOptions, IPP_TAG_JOB);
   }
-  cupsFreeOptions(optionCount, cupsOptions);
+  Cups().cupsFreeOptions(optionCount, cupsOptions);
   ipp_t* made = request.Take();
   if (!made) {
     failure = CupsAnswer::Of(CupsAnswer::kUnmade);
@@ -102,8 +101,8 @@ int CreateJob(Connection& connection, const std::string& queue,
   }
   const Reply reply = connection.Ask(made, ("/printers/" + queue).c_str());
   ipp_attribute_t* id =
-      reply.Succeeded() ? ippFindAttribute(reply.ipp.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
-  const int job = id ? ippGetInteger(id, 0) : 0;
+      reply.Succeeded() ? Cups().ippFindAttribute(reply.ipp.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
+  const int job = id ? Cups().ippGetInteger(id, 0) : 0;
   if (job == 0) failure = connection.Failure(reply);
   return job;
 }
@@ -114,7 +113,7 @@ bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
   Connection connection(deadline, nullptr);
   if (!connection.Http()) return false;
   Request request(IPP_OP_CANCEL_JOB, queue);
-  request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  request.Add(Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
   ipp_t* made = request.Take();
   return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
 }
@@ -123,7 +122,7 @@ bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
 std::optional<Reply> AskAttributes(Connection& connection, const std::string& queue,
                                    const std::vector<const char*>& names) {
   Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-  request.Add(ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+  request.Add(Cups().ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                             "requested-attributes", static_cast<int>(names.size()), nullptr,
                             names.data()));
   ipp_t* made = request.Take();
@@ -148,8 +147,8 @@ std::optional<Reply> QueueAttributes(Connection& connection, const std::string& 
   std::optional<Reply> papers = AskAttributes(connection, queue, {"media-col-database"});
   if (!papers || !papers->Succeeded()) return papers;
   if (ipp_attribute_t* list =
-          ippFindAttribute(papers->ipp.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
-    ippCopyAttribute(reply->ipp.get(), list, 0);
+          Cups().ippFindAttribute(papers->ipp.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+    Cups().ippCopyAttribute(reply->ipp.get(), list, 0);
   }
   return reply;
 }
@@ -160,9 +159,9 @@ std::optional<Reply> QueueAttributes(Connection& connection, const std::string& 
 // the job, and the member prints on it when it has it).
 std::optional<CupsPaper> PaperOfClass(Connection& connection, ipp_t* cls,
                                       const std::vector<JobOption>& saved) {
-  ipp_attribute_t* members = ippFindAttribute(cls, "member-names", IPP_TAG_NAME);
-  for (int i = 0; i < ippGetCount(members); ++i) {
-    const char* member = ippGetString(members, i, nullptr);
+  ipp_attribute_t* members = Cups().ippFindAttribute(cls, "member-names", IPP_TAG_NAME);
+  for (int i = 0; i < Cups().ippGetCount(members); ++i) {
+    const char* member = Cups().ippGetString(members, i, nullptr);
     if (!member) continue;
     const std::optional<Reply> reply = QueueAttributes(connection, member, saved);
     if (!reply || !reply->Succeeded()) continue;
@@ -294,12 +293,12 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   if (job == 0) return failure;
 
   Request request(IPP_OP_SEND_DOCUMENT, queue);
-  request.Add(ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  request.Add(Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
   request.Add(
-      ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, ""));
-  request.Add(ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
+      Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, ""));
+  request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
                            nullptr, CUPS_FORMAT_PDF));
-  request.Add(ippAddBoolean(request.Get(), IPP_TAG_OPERATION, "last-document", 1));
+  request.Add(Cups().ippAddBoolean(request.Get(), IPP_TAG_OPERATION, "last-document", 1));
   ipp_t* made = request.Take();
   const Reply reply =
       made ? connection.Send(made, ("/printers/" + queue).c_str(), document) : Reply{};

@@ -1,8 +1,5 @@
 #include "printing/lp_options.h"
 
-#include <cups/cups.h>
-#include <cups/file.h>
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
@@ -12,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+
+#include "printing/cups_library.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ std::string FileText(const std::string& path) {
     return {};
   }
   // cupsFileOpenFd closes the descriptor with the file, and on failure leaves it open.
-  cups_file_t* file = cupsFileOpenFd(fd, "r");
+  cups_file_t* file = Cups().cupsFileOpenFd(fd, "r");
   if (!file) {
     close(fd);
     return {};
@@ -60,12 +59,12 @@ std::string FileText(const std::string& path) {
   char piece[65536];
   while (text.size() < LpOptions::kFileLimit) {
     const ssize_t got =
-        cupsFileRead(file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
+        Cups().cupsFileRead(file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
     // Like lp, keep the lines read before an error (a compressed file cut short, say).
     if (got <= 0) break;
     text.append(piece, static_cast<std::size_t>(got));
   }
-  cupsFileClose(file);
+  Cups().cupsFileClose(file);
   return text;
 }
 
@@ -203,14 +202,14 @@ std::vector<JobOption> LpOptions::SavedOptions(std::string_view destination) con
   for (const std::vector<Line>* file : {&systemLines_, &userLines_}) {
     for (const Line& line : *file) {
       if (!SameText(line.destination, destination)) continue;
-      count = cupsParseOptions(line.options.c_str(), count, &options);
+      count = Cups().cupsParseOptions(line.options.c_str(), count, &options);
       break;
     }
   }
   std::vector<JobOption> saved;
   saved.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) saved.push_back({options[i].name, options[i].value});
-  cupsFreeOptions(count, options);
+  Cups().cupsFreeOptions(count, options);
   return saved;
 }
 

@@ -1,12 +1,11 @@
 #include "printing/printer_attributes.h"
 
-#include <cups/cups.h>
-#include <cups/pwg.h>
-
 #include <cstdlib>
 #include <string_view>
 
 #include <strings.h>
+
+#include "printing/cups_library.h"
 
 namespace {
 
@@ -15,16 +14,16 @@ namespace {
 constexpr int kSameSize = 50;
 
 int Integer(ipp_t* ipp, const char* name) {
-  ipp_attribute_t* attribute = ippFindAttribute(ipp, name, IPP_TAG_INTEGER);
-  return attribute ? ippGetInteger(attribute, 0) : 0;
+  ipp_attribute_t* attribute = Cups().ippFindAttribute(ipp, name, IPP_TAG_INTEGER);
+  return attribute ? Cups().ippGetInteger(attribute, 0) : 0;
 }
 
 // The size and margins of a media-col value; none when it gives no fixed size.
 std::optional<CupsPaper> PaperOf(ipp_t* col) {
-  ipp_attribute_t* size = ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
-  ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
-  if (!dimensions || !ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) ||
-      !ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER)) {
+  ipp_attribute_t* size = Cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+  ipp_t* dimensions = size ? Cups().ippGetCollection(size, 0) : nullptr;
+  if (!dimensions || !Cups().ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) ||
+      !Cups().ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER)) {
     return std::nullopt;
   }
   CupsPaper paper;
@@ -40,9 +39,9 @@ std::optional<CupsPaper> PaperOf(ipp_t* col) {
 // The first paper in the printer's list of that size, with its margins.
 std::optional<CupsPaper> PaperOfSize(ipp_t* printer, int width, int length) {
   ipp_attribute_t* database =
-      ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
-  for (int i = 0; i < ippGetCount(database); ++i) {
-    const std::optional<CupsPaper> paper = PaperOf(ippGetCollection(database, i));
+      Cups().ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
+  for (int i = 0; i < Cups().ippGetCount(database); ++i) {
+    const std::optional<CupsPaper> paper = PaperOf(Cups().ippGetCollection(database, i));
     // In long long: a printer may give any 32-bit size.
     if (paper && std::llabs(static_cast<long long>(paper->width) - width) <= kSameSize &&
         std::llabs(static_cast<long long>(paper->length) - length) <= kSameSize) {
@@ -59,15 +58,15 @@ std::optional<CupsPaper> SavedPaper(ipp_t* printer, const std::vector<JobOption>
   for (const JobOption& option : saved) {
     if (!IsPaperOption(option)) continue;
     const std::string name = option.value.substr(0, option.value.find(','));
-    pwg_media_t* media = pwgMediaForPWG(name.c_str());
-    if (!media) media = pwgMediaForLegacy(name.c_str());
-    if (!media) media = pwgMediaForPPD(name.c_str());
+    pwg_media_t* media = Cups().pwgMediaForPWG(name.c_str());
+    if (!media) media = Cups().pwgMediaForLegacy(name.c_str());
+    if (!media) media = Cups().pwgMediaForPPD(name.c_str());
     if (!media) continue;
     if (std::optional<CupsPaper> paper = PaperOfSize(printer, media->width, media->length)) {
       return paper;
     }
     // A printer that lists no paper at all (a raw queue) takes the saved one as it is.
-    if (!ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+    if (!Cups().ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
       return CupsPaper{{}, media->width, media->length, 0, 0, 0, 0};
     }
   }
@@ -76,11 +75,11 @@ std::optional<CupsPaper> SavedPaper(ipp_t* printer, const std::vector<JobOption>
 
 // The printer's default paper: media-col-default, else the size media-default names.
 std::optional<CupsPaper> DefaultPaper(ipp_t* printer) {
-  ipp_attribute_t* name = ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
-  const char* keyword = name ? ippGetString(name, 0, nullptr) : nullptr;
-  ipp_attribute_t* col = ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
-  std::optional<CupsPaper> paper = col ? PaperOf(ippGetCollection(col, 0)) : std::nullopt;
-  pwg_media_t* media = keyword ? pwgMediaForPWG(keyword) : nullptr;
+  ipp_attribute_t* name = Cups().ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
+  const char* keyword = name ? Cups().ippGetString(name, 0, nullptr) : nullptr;
+  ipp_attribute_t* col = Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  std::optional<CupsPaper> paper = col ? PaperOf(Cups().ippGetCollection(col, 0)) : std::nullopt;
+  pwg_media_t* media = keyword ? Cups().pwgMediaForPWG(keyword) : nullptr;
   if (!paper && media) {
     paper = PaperOfSize(printer, media->width, media->length);
     if (!paper) paper = CupsPaper{{}, media->width, media->length, 0, 0, 0, 0};
@@ -88,7 +87,7 @@ std::optional<CupsPaper> DefaultPaper(ipp_t* printer) {
   if (!paper) return std::nullopt;
   if (keyword) {
     paper->media = keyword;
-  } else if (pwg_media_t* size = pwgMediaForSize(paper->width, paper->length)) {
+  } else if (pwg_media_t* size = Cups().pwgMediaForSize(paper->width, paper->length)) {
     paper->media = size->pwg;
   }
   return paper;
@@ -107,10 +106,10 @@ bool IsOptionValue(ipp_tag_t tag) {
 // queue's defaults without regard to case, and the scheduler reads only the names it knows.
 std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t* queue) {
   constexpr std::string_view kDefault = "-default";
-  for (ipp_attribute_t* attribute = ippFirstAttribute(queue); attribute;
-       attribute = ippNextAttribute(queue)) {
-    const char* name = ippGetName(attribute);
-    if (!name || !IsOptionValue(ippGetValueTag(attribute))) continue;
+  for (ipp_attribute_t* attribute = Cups().ippFirstAttribute(queue); attribute;
+       attribute = Cups().ippNextAttribute(queue)) {
+    const char* name = Cups().ippGetName(attribute);
+    if (!name || !IsOptionValue(Cups().ippGetValueTag(attribute))) continue;
     const std::string_view full(name);
     // The paper's default comes with the queue's attributes for the paper; lp does not have it
     // among the defaults it names the saved options after (its jobs carry a saved "MEDIA" as it
@@ -133,8 +132,8 @@ std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t
 }
 
 bool IsClass(ipp_t* queue) {
-  ipp_attribute_t* type = ippFindAttribute(queue, "printer-type", IPP_TAG_ENUM);
-  return type && (ippGetInteger(type, 0) & CUPS_PRINTER_CLASS);
+  ipp_attribute_t* type = Cups().ippFindAttribute(queue, "printer-type", IPP_TAG_ENUM);
+  return type && (Cups().ippGetInteger(type, 0) & CUPS_PRINTER_CLASS);
 }
 
 // The paper of a queue: the one the user saved for it when the printer has it, else its default.
@@ -148,7 +147,7 @@ bool NeedsPaperList(ipp_t* printer, const std::vector<JobOption>& saved) {
     if (IsPaperOption(option)) return true;
   }
   // The default paper is looked up in the list only when the printer names it by keyword alone.
-  ipp_attribute_t* col = ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
-  return !(col && PaperOf(ippGetCollection(col, 0))) &&
-         ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
+  ipp_attribute_t* col = Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  return !(col && PaperOf(Cups().ippGetCollection(col, 0))) &&
+         Cups().ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
 }

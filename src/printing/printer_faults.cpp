@@ -1,14 +1,15 @@
 #include "printing/printer_faults.h"
 
-#include <cups/ipp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string_view>
 
 #include "printing/cups_budget.h"
+#include "printing/cups_library.h"
 
 namespace {
+
+constexpr char kNotSent[] = "The report could not be sent to the printer: ";
 
 const std::string kSeconds = std::to_string(std::chrono::seconds(kCupsAnswerTime).count());
 
@@ -102,7 +103,7 @@ constexpr ClassWords kClassWords[] = {
 // than the status's keyword, else the words for the status, with its keyword (or, for a status
 // libcups has no name for, its number; never the hexadecimal code libcups would give).
 std::string RefusalOf(const CupsAnswer& answer) {
-  const char* keyword = ippErrorString(static_cast<ipp_status_t>(answer.status));
+  const char* keyword = Cups().ippErrorString(static_cast<ipp_status_t>(answer.status));
   const bool named = keyword && std::string_view(keyword).substr(0, 2) != "0x";
   if (!answer.error.empty() && answer.error != keyword) return answer.error;
   std::string_view words = "the printing system (CUPS) answered with an unknown status";
@@ -188,7 +189,11 @@ EPrinter PdfNotBegun() {
 }
 
 EPrinter PdfUnfinished() {
-  return EPrinter("The report could not be sent to the printer: the PDF was left unfinished.");
+  return EPrinter(std::string(kNotSent) + "the PDF was left unfinished.");
+}
+
+EPrinter CupsLibraryMissing(const std::string& why) {
+  return EPrinter(std::string(kNotSent) + "the printing library could not be loaded (" + why + ").");
 }
 
 EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {
@@ -202,7 +207,7 @@ EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {
       !answer.keptQueue) {
     return EPrinter("There is no default printer currently selected");
   }
-  std::string message = "The report could not be sent to the printer: " + ReasonOf(answer);
+  std::string message = kNotSent + ReasonOf(answer);
   if (answer.mayStillPrint) {
     message +=
         ". The printing system had taken the report and could not be told to cancel it, so the "

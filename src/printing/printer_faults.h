@@ -34,6 +34,8 @@ EPrinter TooManyPages(int pages, int most);
 EPrinter PdfNotBegun();
 /// Qt could not finish the PDF of the report.
 EPrinter PdfUnfinished();
+/// The printing library (libcups) could not be loaded, for the reason why.
+EPrinter CupsLibraryMissing(const std::string& why);
 
 /// The steps of a press's exchange with CUPS.
 enum class CupsStep { kFinding, kHandingOver };
