@@ -1,6 +1,8 @@
 // The calculator window driven by keys and clicks as a person drives it: its start, its layout,
 // what it tells accessibility, the focus order, the solving roads, the solved box's look and the
 // faults.
+#include <dlfcn.h>
+
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
@@ -179,6 +181,8 @@ class Form1Test : public Form1Fixture {
     QCOMPARE(Focus(), QStringLiteral("PrincipalEdit"));
     QCOMPARE(Box("PrincipalEdit")->selectedText(), QStringLiteral("0"));
     QCOMPARE(log, QStringList());
+    // The printing library is loaded at the first print, not for a window that may never print.
+    QVERIFY2(!dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD), "libcups was loaded at start");
   }
 
   void layoutStaysWhole() {
