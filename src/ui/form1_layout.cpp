@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -70,11 +71,15 @@ QFont WindowFont(qreal dpi, int stretch) {
   return font;
 }
 
-// Puts the control in its place for the font's text height; false when its caption does not fit.
-bool Place(const Placed& placed, int textHeight) {
-  QWidget* control = placed.control;
+// The control's place for a font of these metrics and text height, and whether its caption fits.
+struct Placement {
+  QRect place;
+  bool fits = true;
+};
+
+Placement PlaceFor(const Placed& placed, const QFontMetrics& metrics, int textHeight) {
+  const QWidget* control = placed.control;
   QRect place = Scaled(placed.drawn, textHeight);
-  const QFontMetrics metrics = control->fontMetrics();
   const QStyle* style = control->style();
   int caption = 0;
   if (auto* label = qobject_cast<const QLabel*>(control)) {
@@ -86,8 +91,7 @@ bool Place(const Placed& placed, int textHeight) {
       } else {
         place.setWidth(width);
       }
-      control->setGeometry(place);
-      return place.left() >= 0 && place.right() < Scaled(placed.room, textHeight);
+      return {place, place.left() >= 0 && place.right() < Scaled(placed.room, textHeight)};
     }
   } else if (auto* radio = qobject_cast<const QRadioButton*>(control)) {
     caption = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
@@ -97,8 +101,7 @@ bool Place(const Placed& placed, int textHeight) {
     caption = 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
               metrics.horizontalAdvance(button->text());
   }
-  control->setGeometry(place);
-  return caption <= place.width();
+  return {place, caption <= place.width()};
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -228,18 +231,34 @@ class LayoutScaler final : public QObject {
     // A screen of the same dpi changes nothing, and a size the user gave the window stays.
     if (dpi == fittedDpi_) return;
     fittedDpi_ = dpi;
-    for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+    // The captions are measured in each width of the face until they fit; only the one chosen is
+    // given to the controls, since each font given to them all is a font search for every one.
+    const QFont windowFont = QApplication::font(window_);
+    const std::array stretches = {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed};
+    for (const int stretch : stretches) {
+      // Measured as the window will measure it: resolved against the font it would otherwise
+      // have, at the pixels per inch of its screen.
+      const QFont font = WindowFont(dpi, stretch).resolve(windowFont);
+      const QFontMetrics metrics(font, window_);
+      const int textHeight = metrics.height();
+      std::vector<Placement> placements;
+      placements.reserve(places_.size());
+      bool fits = true;
+      for (const Placed& placed : places_) {
+        placements.push_back(PlaceFor(placed, metrics, textHeight));
+        fits = fits && placements.back().fits;
+      }
+      if (!fits && stretch != stretches.back()) continue;
       // Each control is given the font itself: after the window has moved to another screen,
       // Qt leaves the controls in the old screen's font when the window's font changes.
-      const QFont font = WindowFont(dpi, stretch);
       window_->setFont(font);
       for (const Placed& placed : places_) placed.control->setFont(font);
-      const int textHeight = window_->fontMetrics().height();
       window_->resize(Scaled(kDrawnClientSize.width(), textHeight),
                       Scaled(kDrawnClientSize.height(), textHeight));
-      bool fits = true;
-      for (const Placed& placed : places_) fits = Place(placed, textHeight) && fits;
-      if (fits) break;
+      for (std::size_t i = 0; i < places_.size(); ++i) {
+        places_[i].control->setGeometry(placements[i].place);
+      }
+      return;
     }
   }
 
