@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/test_shard.h"
 #include "loan/loan_view.h"
 #include "numtext/fp_mode.h"
 #include "ui/form1.h"
@@ -121,6 +122,7 @@ class Form1Fixture : public QObject {
 
  private slots:
   void init() {
+    if (!NextTestInShard()) QSKIP("another shard's");
     SetFloatingPointMode();
     log.clear();
     SetFaultPresenter([this](const QString& title, const QString& text) {

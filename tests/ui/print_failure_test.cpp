@@ -310,8 +310,14 @@ class PrintFailureTest : public Form1Fixture {
 
   void aFailedPrintSaysSoAndPrintsNothing_data() {
     QTest::addColumn<int>("row");
-    for (const FailureCase& failure : kFailures) {
-      QTest::newRow(failure.name) << int(&failure - kFailures);
+    // The failures that wait out the press's deadline (bounded above 5 s) come first, so that
+    // shards run side by side (test_shard.h) each take as few of them as can be.
+    for (const bool waits : {true, false}) {
+      for (const FailureCase& failure : kFailures) {
+        if ((failure.withinSeconds > 5) == waits) {
+          QTest::newRow(failure.name) << int(&failure - kFailures);
+        }
+      }
     }
   }
 
