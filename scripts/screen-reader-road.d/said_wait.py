@@ -1,6 +1,6 @@
 """Waits until Orca has said what a step of scripts/screen-reader-road makes it say, and is done.
 
-    said_wait.py LOG SINCE ORCA_PID [TEXT]
+    said_wait.py LOG SINCE ORCA_PID FACTOR [TEXT]
 
 LOG is Orca's debug log as Orca writes it (debug_log.py); SINCE the time of day at which the step
 began, HH:MM:SS.ffffff, as stamped in steps.log. Waits until Orca has said something stamped at
@@ -9,21 +9,22 @@ stood still for half a second. At debug level ALL Orca logs every event and key 
 log that stands still is Orca with nothing left to do, where a pause between two utterances is
 not: between a box's name and a solve announced after it Orca handles the program's other events,
 which on a busy machine takes more than half a second. Should the log never stand still, Orca is
-taken to be done once it has said nothing for 2.5 seconds.
+taken to be done once it has said nothing for 2.5 seconds. FACTOR stretches these times and the
+bound below, for slower builds and machines.
 
-Exits 0 once Orca is done; 1 after 20 seconds, or at once when Orca has gone. The road
-goes on either way: the judge then reports what Orca did not say.
+Exits 0 once Orca is done; 1 after 20 seconds (stretched), or at once when Orca has gone. The
+road goes on either way: the judge then reports what Orca did not say.
 """
 import re
 import sys
 import time
 
-log_path, since, orca_pid = sys.argv[1], sys.argv[2], sys.argv[3]
-text = sys.argv[4] if len(sys.argv) > 4 else None
+log_path, since, orca_pid, factor = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+text = sys.argv[5] if len(sys.argv) > 5 else None
 
-STILL = 0.5
-SILENT = 2.5
-BOUND = 20
+STILL = 0.5 * factor
+SILENT = 2.5 * factor
+BOUND = 20 * factor
 POLL = 0.05
 
 spoken = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)")
