@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "printing/printer_faults.h"
 
@@ -32,26 +33,54 @@ void PrinterTextChannel::StartAtTop() {
   run_.clear();
 }
 
-int PrinterTextChannel::CountPages(const std::function<void(PrinterTextChannel&)>& writeLines) {
+int PrinterTextChannel::LayOut(const std::function<void(PrinterTextChannel&)>& writeLines) {
   printer_.RequirePrinting();
   const int fontSize = printer_.FontSize();
   const QString fontName = printer_.FontName();
-  counting_ = true;
+  layingOut_ = true;
+  laidOut_.clear();
+  layoutFault_ = nullptr;
   StartAtTop();
   try {
     writeLines(*this);
     Flush();
   } catch (...) {
-    counting_ = false;
-    // Refused: the job has ended. Any other fault comes again when the lines are written for
-    // good, after what comes before it has been drawn, and is shown then.
-    if (!open_) throw;
+    // Refused: the job has ended. Any other fault is raised again once what came before it,
+    // the text pending then included, has been drawn, and is shown then.
+    if (!open_) {
+      layingOut_ = false;
+      throw;
+    }
+    layoutFault_ = std::current_exception();
+    try {
+      Flush();
+    } catch (...) {  // NOLINT: the first fault is the one the user is told about
+    }
   }
   const int pages = pages_;
-  counting_ = false;
+  layingOut_ = false;
   printer_.SetFont(fontSize, fontName);
   StartAtTop();
   return pages;
+}
+
+void PrinterTextChannel::DrawLaidOut() {
+  const std::vector<Drawing> drawings = std::exchange(laidOut_, {});
+  for (const Drawing& drawing : drawings) {
+    switch (drawing.kind) {
+      case Drawing::kText:
+        printer_.DrawText(drawing.x, drawing.y, drawing.text, drawing.direction);
+        break;
+      case Drawing::kFont:
+        printer_.SetFont(drawing.fontSize, drawing.text);
+        break;
+      case Drawing::kPage:
+        printer_.NewPage();
+        ++pages_;
+        break;
+    }
+  }
+  if (layoutFault_) std::rethrow_exception(std::exchange(layoutFault_, nullptr));
 }
 
 void PrinterTextChannel::SetFont(int size, const QString& name) {
@@ -59,6 +88,7 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
   DrawRun();
   printer_.SetFont(size, name);
   RequireRoomForLines();
+  if (layingOut_) laidOut_.push_back({Drawing::kFont, 0, 0, name, Qt::LeftToRight, size});
 }
 
 // A page must hold two lines of text, one below the other, each as wide as a tab stop: a line
@@ -72,7 +102,8 @@ void PrinterTextChannel::RequireRoomForLines() {
 }
 
 void PrinterTextChannel::RefuseJob(const EPrinter& fault) {
-  counting_ = false;
+  layingOut_ = false;
+  laidOut_.clear();
   open_ = false;
   printer_.AbandonJob();
   throw fault;
@@ -210,7 +241,11 @@ QString PrinterTextChannel::FittingPart(const QString& text, int room, int* part
 // one after the other from left to right would put a right-to-left text's parts in reverse.
 void PrinterTextChannel::DrawRun() {
   if (run_.isEmpty()) return;
-  if (!counting_) printer_.DrawText(runX_, y_, run_, direction_);
+  if (layingOut_) {
+    laidOut_.push_back({Drawing::kText, runX_, y_, std::move(run_), direction_, 0});
+  } else {
+    printer_.DrawText(runX_, y_, run_, direction_);
+  }
   run_.clear();
 }
 
@@ -222,7 +257,11 @@ void PrinterTextChannel::NewLine() {
 }
 
 void PrinterTextChannel::NewPage() {
-  if (!counting_) printer_.NewPage();
+  if (layingOut_) {
+    laidOut_.push_back({Drawing::kPage, 0, 0, {}, Qt::LeftToRight, 0});
+  } else {
+    printer_.NewPage();
+  }
   ++pages_;
   x_ = 0;
   y_ = 0;

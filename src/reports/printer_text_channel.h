@@ -3,8 +3,10 @@
 // The printer as a line-oriented text channel: where each piece of a report's text goes on a page.
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "printing/printer_faults.h"
 #include "reports/printer.h"
@@ -49,12 +51,15 @@ class PrinterTextChannel {
   /// Ends the job without printing anything, in fault.
   [[noreturn]] void RefuseJob(const EPrinter& fault);
 
-  /// The pages that what writeLines writes takes on the open job's paper, worked out by placing
-  /// it from the top of the first page without drawing it; afterwards the job is as it was
-  /// before (at the top of its first page, in the printer's font of then). Faster than drawing:
-  /// only the widths of the lines are measured. Paper without room ends the job in an EPrinter;
-  /// any other fault of writeLines ends the count where it was raised.
-  int CountPages(const std::function<void(PrinterTextChannel&)>& writeLines);
+  /// Lays out what writeLines writes on the open job's paper, from the top of its first page:
+  /// every piece is measured and placed once, and kept to be drawn by DrawLaidOut. Returns the
+  /// pages it takes. Paper without room ends the job in an EPrinter; any other fault of
+  /// writeLines ends the layout where it was raised, and is raised again by DrawLaidOut. The
+  /// printer's font is afterwards the one it had before.
+  int LayOut(const std::function<void(PrinterTextChannel&)>& writeLines);
+  /// Draws what LayOut kept, in the fonts it was measured in, then raises the fault that ended
+  /// the layout early, if one did.
+  void DrawLaidOut();
 
  private:
   void StartAtTop();
@@ -69,9 +74,21 @@ class PrinterTextChannel {
   void NewPage();
   void Tab();
 
+  // What the layout keeps to be drawn: a run of text at its place, a font, or a new page.
+  struct Drawing {
+    enum Kind { kText, kFont, kPage } kind;
+    int x = 0;
+    int y = 0;
+    QString text;  // the run, or the font's face
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int fontSize = 0;
+  };
+
   Printer& printer_;
-  bool open_ = false;      // this channel's job is the printer's open job
-  bool counting_ = false;  // placing without drawing, to count the pages
+  bool open_ = false;       // this channel's job is the printer's open job
+  bool layingOut_ = false;  // placing and keeping, without drawing
+  std::vector<Drawing> laidOut_;
+  std::exception_ptr layoutFault_;  // what ended the layout early
   int pages_ = 0;          // pages begun, counting or drawing
   int x_ = 0;
   int y_ = 0;

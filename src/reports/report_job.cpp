@@ -15,12 +15,14 @@ constexpr int kMostPages = 1000;
 void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChannel&)>& writeLines) {
   PrinterTextChannel channel(printer);
   channel.OpenJob();
-  const int pages = channel.CountPages(writeLines);
+  // Laid out once: the pages are counted before anything is drawn, and what was placed for the
+  // count is what is drawn.
+  const int pages = channel.LayOut(writeLines);
   if (pages > kMostPages) {
     channel.RefuseJob(TooManyPages(pages, kMostPages));
   }
   try {
-    writeLines(channel);
+    channel.DrawLaidOut();
   } catch (...) {
     try {
       channel.CloseJob();

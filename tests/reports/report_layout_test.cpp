@@ -84,13 +84,22 @@ TEST_F(ReportTest, AnOverWideTitleWrapsAndMovesTheLaterLinesDown) {
   EXPECT_EQ(lines[10].y, 346 + 22);
 }
 
+// The report is laid out once and then drawn: the title is read once, when its line is written,
+// after lines 1 to 5 have been placed and before any line after it.
 TEST_F(ReportTest, LoanValuesTitleIsReadWhenItsLineIsWritten) {
-  int linesBeforeTitle = -1;
+  int reads = 0;
+  std::vector<QString> placedBeforeTitle;
   PrintLoanValuesReport(*printer_, ValuesLoan(1000, 12, 0.5, 1, 172.55), [&] {
-    linesBeforeTitle = static_cast<int>(log_->drawn.size());
+    ++reads;
+    placedBeforeTitle = log_->measured;
     return QString("t");
   });
-  EXPECT_EQ(linesBeforeTitle, 5);
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(placedBeforeTitle.size(), 5u);
+  ASSERT_GE(log_->drawn.size(), 6u);
+  for (std::size_t line = 0; line < 5; ++line) {
+    EXPECT_EQ(placedBeforeTitle[line], log_->drawn[line].text) << "line " << line + 1;
+  }
 }
 
 // A fault once the job is open closes the job: what was drawn is printed, the printer is free.
