@@ -230,6 +230,7 @@ class LayoutScaler final : public QObject {
     const qreal dpi = shownOn ? shownOn->logicalDotsPerInchY() : kDrawnDpi;
     // A screen of the same dpi changes nothing, and a size the user gave the window stays.
     if (dpi == fittedDpi_) return;
+    const bool refit = fittedDpi_ != 0;
     fittedDpi_ = dpi;
     // The captions are measured in each width of the face until they fit; only the one chosen is
     // given to the controls, since each font given to them all is a font search for every one.
@@ -249,10 +250,13 @@ class LayoutScaler final : public QObject {
         fits = fits && placements.back().fits;
       }
       if (!fits && stretch != stretches.back()) continue;
-      // Each control is given the font itself: after the window has moved to another screen,
-      // Qt leaves the controls in the old screen's font when the window's font changes.
+      // After the window has moved to another screen, Qt leaves the controls in the old
+      // screen's font when the window's font changes: each control is then given the font
+      // itself. At the first fit they have no font of their own and take the window's.
       window_->setFont(font);
-      for (const Placed& placed : places_) placed.control->setFont(font);
+      if (refit) {
+        for (const Placed& placed : places_) placed.control->setFont(font);
+      }
       window_->resize(Scaled(kDrawnClientSize.width(), textHeight),
                       Scaled(kDrawnClientSize.height(), textHeight));
       for (std::size_t i = 0; i < places_.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -69,9 +70,18 @@ QStringList PlatformPluginFolders() {
   return folders;
 }
 
-// Whether a platform plugin for name is installed; its keys are read without loading it.
+// Whether a platform plugin for name is installed. Qt's own plugins are files named after their
+// key (libqxcb.so, libqwayland-generic.so), found without reading any; only for another name are
+// the keys of every plugin read, without loading it, which costs milliseconds and a megabyte or
+// two at every start.
 bool HasPlatformPlugin(const QString& name) {
-  for (const QString& folder : PlatformPluginFolders()) {
+  const QStringList folders = PlatformPluginFolders();
+  for (const QString& folder : folders) {
+    for (const QString& file : {QStringLiteral("libq%1.so"), QStringLiteral("libq%1-generic.so")}) {
+      if (QFileInfo::exists(folder + QLatin1Char('/') + file.arg(name))) return true;
+    }
+  }
+  for (const QString& folder : folders) {
     const QDir dir(folder);
     for (const QString& file : dir.entryList({QStringLiteral("*.so")}, QDir::Files)) {
       const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData();
