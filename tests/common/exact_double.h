@@ -3,7 +3,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
+
+inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Doubles in tests are compared by their bits; a failure shows both values in full.
 struct ExactDouble {

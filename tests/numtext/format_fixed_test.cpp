@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/exact_double.h"
 #include "common/table_case.h"
 #include "numtext/number_text.h"
 
@@ -25,7 +26,6 @@ TEST_P(FormatFixedTest, GivesTheExactText) {
   EXPECT_EQ(FormatFixed(c.value, c.width, c.decimals), c.text);
 }
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 const FormatCase kCases[] = {
@@ -64,11 +64,11 @@ const FormatCase kCases[] = {
     {"ExponentFormWiderMantissa", 2e36, 12, 2, " 2.000E+0036"},
     {"NanWide", kNan, 10, 2, "       Nan"},
     {"NegativeNanHasNoSign", -kNan, 10, 2, "       Nan"},
-    {"InfWide", kInf, 10, 2, "      +Inf"},
-    {"MinusInfWide", -kInf, 10, 2, "      -Inf"},
+    {"InfWide", kInfinity, 10, 2, "      +Inf"},
+    {"MinusInfWide", -kInfinity, 10, 2, "      -Inf"},
     {"NanNarrow", kNan, 3, 2, "Nan"},
-    {"InfNarrow", kInf, 3, 2, "+Inf"},
-    {"MinusInfNarrow", -kInf, 3, 2, "-Inf"},
+    {"InfNarrow", kInfinity, 3, 2, "+Inf"},
+    {"MinusInfNarrow", -kInfinity, 3, 2, "-Inf"},
     {"MoreThanSeventeenDecimals", 0.1, 10, 20, "0.10000000000000001000"},
     {"LargestDouble", 1.7976931348623157e308, 10, 2, " 1.8E+0308"},
     {"SmallestDenormal", 4.9406564584124654e-324, 10, 2, "      0.00"},

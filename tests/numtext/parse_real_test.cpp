@@ -32,7 +32,6 @@ TEST_P(ParseRealTest, GivesTheNumberAndWhereItBrokeOff) {
   EXPECT_BITS(ParseReal(c.text), c.value);
 }
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const ParseCase kValid[] = {
     {"Plain", "1234.50", 1234.5, 0},
@@ -59,11 +58,11 @@ const ParseCase kValid[] = {
     // steps, not only their sum, rounded); arm64's wider long double must round its steps alike.
     {"DigitsRoundAtEachStep", "714500236357452890072", 0x1.35dd761b0f95p+69, 0},
     {"PowersOfTenRoundAtEachStep", "2e126", 0x1.7a2ecc414a04p+419, 0},
-    {"HugePowerIsInfinity", "0e5120", kInf, 0},
-    {"HugeNegativePowerIsInfinity", "-1e9999999999999999999999", -kInf, 0},
+    {"HugePowerIsInfinity", "0e5120", kInfinity, 0},
+    {"HugeNegativePowerIsInfinity", "-1e9999999999999999999999", -kInfinity, 0},
     {"TinyPowerIsZero", "1e-5120", 0, 0},
     {"TinyNegativePowerIsNegativeZero", "-5e-99999999999", -0.0, 0},
-    {"FractionDigitsCountAgainstTheExponent", "0.000001e5126", kInf, 0},
+    {"FractionDigitsCountAgainstTheExponent", "0.000001e5126", kInfinity, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Valid, ParseRealTest, testing::ValuesIn(kValid), table_case::CaseName());
 
