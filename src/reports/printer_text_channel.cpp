@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "printing/printer_faults.h"
 
@@ -25,6 +24,7 @@ void PrinterTextChannel::OpenJob() {
 
 void PrinterTextChannel::StartAtTop() {
   pages_ = 1;
+  drawing_ = true;
   x_ = 0;
   y_ = 0;
   lineHeight_ = 0;
@@ -33,54 +33,14 @@ void PrinterTextChannel::StartAtTop() {
   run_.clear();
 }
 
-int PrinterTextChannel::LayOut(const std::function<void(PrinterTextChannel&)>& writeLines) {
+int PrinterTextChannel::WriteWithin(const std::function<void(PrinterTextChannel&)>& writeLines,
+                                    int mostPages) {
   printer_.RequirePrinting();
-  const int fontSize = printer_.FontSize();
-  const QString fontName = printer_.FontName();
-  layingOut_ = true;
-  laidOut_.clear();
-  layoutFault_ = nullptr;
+  mostPages_ = mostPages;
   StartAtTop();
-  try {
-    writeLines(*this);
-    Flush();
-  } catch (...) {
-    // Refused: the job has ended. Any other fault is raised again once what came before it,
-    // the text pending then included, has been drawn, and is shown then.
-    if (!open_) {
-      layingOut_ = false;
-      throw;
-    }
-    layoutFault_ = std::current_exception();
-    try {
-      Flush();
-    } catch (...) {  // NOLINT: the first fault is the one the user is told about
-    }
-  }
-  const int pages = pages_;
-  layingOut_ = false;
-  printer_.SetFont(fontSize, fontName);
-  StartAtTop();
-  return pages;
-}
-
-void PrinterTextChannel::DrawLaidOut() {
-  const std::vector<Drawing> drawings = std::exchange(laidOut_, {});
-  for (const Drawing& drawing : drawings) {
-    switch (drawing.kind) {
-      case Drawing::kText:
-        printer_.DrawText(drawing.x, drawing.y, drawing.text, drawing.direction);
-        break;
-      case Drawing::kFont:
-        printer_.SetFont(drawing.fontSize, drawing.text);
-        break;
-      case Drawing::kPage:
-        printer_.NewPage();
-        ++pages_;
-        break;
-    }
-  }
-  if (layoutFault_) std::rethrow_exception(std::exchange(layoutFault_, nullptr));
+  writeLines(*this);
+  Flush();
+  return pages_;
 }
 
 void PrinterTextChannel::SetFont(int size, const QString& name) {
@@ -88,7 +48,6 @@ void PrinterTextChannel::SetFont(int size, const QString& name) {
   DrawRun();
   printer_.SetFont(size, name);
   RequireRoomForLines();
-  if (layingOut_) laidOut_.push_back({Drawing::kFont, 0, 0, name, Qt::LeftToRight, size});
 }
 
 // A page must hold two lines of text, one below the other, each as wide as a tab stop: a line
@@ -102,8 +61,6 @@ void PrinterTextChannel::RequireRoomForLines() {
 }
 
 void PrinterTextChannel::RefuseJob(const EPrinter& fault) {
-  layingOut_ = false;
-  laidOut_.clear();
   open_ = false;
   printer_.AbandonJob();
   throw fault;
@@ -241,11 +198,7 @@ QString PrinterTextChannel::FittingPart(const QString& text, int room, int* part
 // one after the other from left to right would put a right-to-left text's parts in reverse.
 void PrinterTextChannel::DrawRun() {
   if (run_.isEmpty()) return;
-  if (layingOut_) {
-    laidOut_.push_back({Drawing::kText, runX_, y_, std::move(run_), direction_, 0});
-  } else {
-    printer_.DrawText(runX_, y_, run_, direction_);
-  }
+  if (drawing_) printer_.DrawText(runX_, y_, run_, direction_);
   run_.clear();
 }
 
@@ -257,12 +210,10 @@ void PrinterTextChannel::NewLine() {
 }
 
 void PrinterTextChannel::NewPage() {
-  if (layingOut_) {
-    laidOut_.push_back({Drawing::kPage, 0, 0, {}, Qt::LeftToRight, 0});
-  } else {
-    printer_.NewPage();
-  }
   ++pages_;
+  // Past the most pages the report is only counted: it is refused once its pages are known.
+  drawing_ = drawing_ && (mostPages_ <= 0 || pages_ <= mostPages_);
+  if (drawing_) printer_.NewPage();
   x_ = 0;
   y_ = 0;
   lineHeight_ = 0;

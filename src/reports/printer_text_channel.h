@@ -3,10 +3,8 @@
 // The printer as a line-oriented text channel: where each piece of a report's text goes on a page.
 
 #include <QString>
-#include <exception>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "printing/printer_faults.h"
 #include "reports/printer.h"
@@ -51,15 +49,16 @@ class PrinterTextChannel {
   /// Ends the job without printing anything, in fault.
   [[noreturn]] void RefuseJob(const EPrinter& fault);
 
-  /// Lays out what writeLines writes on the open job's paper, from the top of its first page:
-  /// every piece is measured and placed once, and kept to be drawn by DrawLaidOut. Returns the
-  /// pages it takes. Paper without room ends the job in an EPrinter; any other fault of
-  /// writeLines ends the layout where it was raised, and is raised again by DrawLaidOut. The
-  /// printer's font is afterwards the one it had before.
-  int LayOut(const std::function<void(PrinterTextChannel&)>& writeLines);
-  /// Draws what LayOut kept, in the fonts it was measured in, then raises the fault that ended
-  /// the layout early, if one did.
-  void DrawLaidOut();
+  /// Writes what writeLines writes from the top-left corner of the open job's first page, and
+  /// returns the pages it takes. It is drawn as it is placed while it keeps within mostPages;
+  /// past them it is only placed, to count the pages it would take, and the job is left to be
+  /// refused. A fault of writeLines ends the writing where it was raised; Pages() then says how
+  /// far it came.
+  int WriteWithin(const std::function<void(PrinterTextChannel&)>& writeLines, int mostPages);
+  /// The pages begun so far.
+  int Pages() const { return pages_; }
+  /// Whether this channel's job is still open (a refusal ends it).
+  bool Open() const { return open_; }
 
  private:
   void StartAtTop();
@@ -74,21 +73,10 @@ class PrinterTextChannel {
   void NewPage();
   void Tab();
 
-  // What the layout keeps to be drawn: a run of text at its place, a font, or a new page.
-  struct Drawing {
-    enum Kind { kText, kFont, kPage } kind;
-    int x = 0;
-    int y = 0;
-    QString text;  // the run, or the font's face
-    Qt::LayoutDirection direction = Qt::LeftToRight;
-    int fontSize = 0;
-  };
-
   Printer& printer_;
-  bool open_ = false;       // this channel's job is the printer's open job
-  bool layingOut_ = false;  // placing and keeping, without drawing
-  std::vector<Drawing> laidOut_;
-  std::exception_ptr layoutFault_;  // what ended the layout early
+  bool open_ = false;     // this channel's job is the printer's open job
+  bool drawing_ = true;   // placed text is drawn; false once past the most pages
+  int mostPages_ = 0;     // the most pages drawn, for WriteWithin
   int pages_ = 0;          // pages begun, counting or drawing
   int x_ = 0;
   int y_ = 0;

@@ -1,5 +1,7 @@
 #include "reports/report_job.h"
 
+#include <exception>
+
 #include "printing/printer_faults.h"
 
 namespace {
@@ -15,20 +17,25 @@ constexpr int kMostPages = 1000;
 void PrintReportJob(Printer& printer, const std::function<void(PrinterTextChannel&)>& writeLines) {
   PrinterTextChannel channel(printer);
   channel.OpenJob();
-  // Laid out once: the pages are counted before anything is drawn, and what was placed for the
-  // count is what is drawn.
-  const int pages = channel.LayOut(writeLines);
-  if (pages > kMostPages) {
-    channel.RefuseJob(TooManyPages(pages, kMostPages));
-  }
+  // Laid out once and drawn as it is placed; a report that goes past the most pages is only
+  // counted from there on, and refused with its count, nothing of it printed.
+  std::exception_ptr fault;
+  int pages = 0;
   try {
-    channel.DrawLaidOut();
+    pages = channel.WriteWithin(writeLines, kMostPages);
   } catch (...) {
+    if (!channel.Open()) throw;  // refused: the job has ended
+    fault = std::current_exception();
+    pages = channel.Pages();
+  }
+  if (pages > kMostPages) channel.RefuseJob(TooManyPages(pages, kMostPages));
+  if (fault) {
+    // What was drawn before the fault is printed; the fault is the one the user is told about.
     try {
       channel.CloseJob();
     } catch (...) {  // NOLINT: the first fault is the one the user is told about
     }
-    throw;
+    std::rethrow_exception(fault);
   }
   channel.CloseJob();
 }

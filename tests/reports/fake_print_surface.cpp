@@ -20,7 +20,6 @@ int CharWidth(QChar c, int size) {
 }  // namespace
 
 int FakePrintSurface::TextWidth(const QString& text) {
-  log_->measured.push_back(text);
   int width = 0;
   for (const QChar c : text) width += CharWidth(c, size_);
   return width;

@@ -22,7 +22,6 @@ struct DrawnText {
 /// What a FakePrintSurface saw, kept by the test after the printer has taken the surface.
 struct PrintLog {
   std::vector<DrawnText> drawn;
-  std::vector<QString> measured;  ///< every text measured, in order
   int jobsBegun = 0;
   int jobsEnded = 0;
   int jobsAbandoned = 0;
