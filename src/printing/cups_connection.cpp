@@ -24,7 +24,8 @@ const char* GiveNoPassword(const char*, http_t*, const char*, const char*, void*
 // Whether an address is known for the print server's name; a socket path needs none.
 bool NameResolves(const char* server, int port) {
   if (server[0] == '/') return true;
-  http_addrlist_t* addresses = Cups().httpAddrGetList(server, AF_UNSPEC, std::to_string(port).c_str());
+  http_addrlist_t* addresses =
+      Cups().httpAddrGetList(server, AF_UNSPEC, std::to_string(port).c_str());
   Cups().httpAddrFreeList(addresses);
   return addresses != nullptr;
 }
@@ -72,7 +73,7 @@ Connection::Connection(CupsDeadline deadline, CupsProgress* progress) : deadline
   }
   int cancel = 0;
   http_ = Cups().httpConnect2(server, port, nullptr, AF_UNSPEC, Cups().cupsEncryption(), 1,
-                       static_cast<int>(std::min<long long>(left(), 60000)), &cancel);
+                              static_cast<int>(std::min<long long>(left(), 60000)), &cancel);
   if (!http_) {
     unconnected_ =
         CupsAnswer::Of(Clock::now() >= deadline ? CupsAnswer::kTimedOut : CupsAnswer::kUnreachable);
@@ -104,7 +105,8 @@ Reply Connection::Ask(ipp_t* request, const char* resource) {
   const Ipp owned(request);
   Reply reply;
   for (int send = 0; send < kMostSends; ++send) {
-    const http_status_t sent = Cups().cupsSendRequest(http_, request, resource, Cups().ippLength(request));
+    const http_status_t sent =
+        Cups().cupsSendRequest(http_, request, resource, Cups().ippLength(request));
     if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
       Answer(resource, reply);
     } else {
@@ -139,13 +141,15 @@ void Connection::Answer(const char* resource, Reply& reply) {
     std::string body;
     char piece[65536];
     ssize_t got;
-    while (body.size() < kLongestAnswer && (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
+    while (body.size() < kLongestAnswer &&
+           (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
       body.append(piece, static_cast<std::size_t>(got));
     }
     std::string_view from(body);
     Ipp answer(Cups().ippNew());
     if (answer && body.size() < kLongestAnswer &&
-        Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) == IPP_STATE_DATA) {
+        Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) ==
+            IPP_STATE_DATA) {
       reply.ipp = std::move(answer);
     } else {
       reply.http = HTTP_STATUS_ERROR;
@@ -191,8 +195,8 @@ Reply Connection::Send(ipp_t* request, const char* resource, std::string_view do
   constexpr std::size_t kPiece = 65536;
   const Ipp owned(request);
   Reply reply;
-  bool sent =
-      Cups().cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+  bool sent = Cups().cupsSendRequest(http_, request, resource, CUPS_LENGTH_VARIABLE) ==
+              HTTP_STATUS_CONTINUE;
   for (std::size_t at = 0; sent && at < document.size(); at += kPiece) {
     const std::size_t length = std::min(kPiece, document.size() - at);
     sent = Cups().cupsWriteRequestData(http_, document.data() + at, length) == HTTP_STATUS_CONTINUE;
@@ -212,7 +216,8 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
   } else if (reply.ipp) {
     answer.outcome = reply.NotFound() ? CupsAnswer::kNotFound : CupsAnswer::kRefused;
     answer.status = Cups().ippGetStatusCode(reply.ipp.get());
-    ipp_attribute_t* message = Cups().ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
+    ipp_attribute_t* message =
+        Cups().ippFindAttribute(reply.ipp.get(), "status-message", IPP_TAG_TEXT);
     const char* text = message ? Cups().ippGetString(message, 0, nullptr) : nullptr;
     answer.error = text ? text : "";
   } else if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES && reply.http < HTTP_STATUS_BAD_REQUEST) {

@@ -30,7 +30,9 @@ struct Reply {
 
   /// The scheduler did what was asked: a status of the successful class (0x0000 to 0x00ff).
   bool Succeeded() const { return ipp && Cups().ippGetStatusCode(ipp.get()) < 0x0100; }
-  bool NotFound() const { return ipp && Cups().ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND; }
+  bool NotFound() const {
+    return ipp && Cups().ippGetStatusCode(ipp.get()) == IPP_STATUS_ERROR_NOT_FOUND;
+  }
 };
 
 /// A connection to the scheduler on which every wait that libcups lets a caller bound ends at the

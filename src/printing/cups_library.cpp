@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <optional>
 #include <string>
 
 #include "printing/printer_faults.h"
@@ -27,11 +26,11 @@ Loaded Load() {
     loaded.fault = why ? why : kLibrary;
     return loaded;
   }
-#define LOANCALC_CUPS_LOOK_UP(name)                                                            \
-  loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));          \
-  if (!loaded.functions.name) {                                                                \
-    loaded.fault = std::string(kLibrary) + " has no function " #name;                          \
-    return loaded;                                                                             \
+#define LOANCALC_CUPS_LOOK_UP(name)                                                   \
+  loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  if (!loaded.functions.name) {                                                       \
+    loaded.fault = std::string(kLibrary) + " has no function " #name;                 \
+    return loaded;                                                                    \
   }
   LOANCALC_CUPS_FUNCTIONS(LOANCALC_CUPS_LOOK_UP)
 #undef LOANCALC_CUPS_LOOK_UP

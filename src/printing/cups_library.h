@@ -9,6 +9,7 @@
 #include <cups/pwg.h>
 
 // Each libcups function the program calls, once.
+// clang-format off
 #define LOANCALC_CUPS_FUNCTIONS(X)                                                              \
   X(cupsAddOption) X(cupsDoAuthentication) X(cupsEncodeOptions2) X(cupsEncryption)              \
   X(cupsFileClose) X(cupsFileOpenFd) X(cupsFileRead) X(cupsFreeOptions) X(cupsParseOptions)     \
@@ -21,6 +22,7 @@
   X(ippGetCount) X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString)             \
   X(ippGetValueTag) X(ippLength) X(ippNew) X(ippNewRequest) X(ippNextAttribute) X(ippPort)      \
   X(ippReadIO) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG) X(pwgMediaForSize)
+// clang-format on
 
 /// libcups's functions, by their own names and types.
 struct CupsLibrary {

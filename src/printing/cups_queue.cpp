@@ -34,14 +34,15 @@ class Request {
       // long name without an address. IPP carries a value of at most IPP_MAX_LENGTH bytes.
       const std::string path = "/printers/" + queue;
       std::string uri(path.size() * 3 + 64, '\0');
-      complete_ =
-          Cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
-                          nullptr, "localhost", Cups().ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
-          std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
-      Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str()));
+      complete_ = Cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(),
+                                         static_cast<int>(uri.size()), "ipp", nullptr, "localhost",
+                                         Cups().ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
+                  std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
+      Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                              uri.c_str()));
     }
     Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     Cups().cupsUser()));
+                            Cups().cupsUser()));
   }
 
   ipp_t* Get() const { return ipp_.get(); }
@@ -59,12 +60,13 @@ class Request {
 CupsAnswer SchedulersDefault(Connection& connection) {
   Request request(IPP_OP_CUPS_GET_DEFAULT);
   request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                           "requested-attributes", nullptr, "printer-name"));
+                                  "requested-attributes", nullptr, "printer-name"));
   ipp_t* made = request.Take();
   if (!made) return CupsAnswer::Of(CupsAnswer::kNotFound);
   const Reply reply = connection.Ask(made, "/");
   ipp_attribute_t* name =
-      reply.Succeeded() ? Cups().ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME) : nullptr;
+      reply.Succeeded() ? Cups().ippFindAttribute(reply.ipp.get(), "printer-name", IPP_TAG_NAME)
+                        : nullptr;
   const char* queue = name ? Cups().ippGetString(name, 0, nullptr) : nullptr;
   if (!queue || !*queue) {
     // Answered, without a printer: there is no default.
@@ -100,8 +102,9 @@ int CreateJob(Connection& connection, const std::string& queue,
     return 0;
   }
   const Reply reply = connection.Ask(made, ("/printers/" + queue).c_str());
-  ipp_attribute_t* id =
-      reply.Succeeded() ? Cups().ippFindAttribute(reply.ipp.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
+  ipp_attribute_t* id = reply.Succeeded()
+                            ? Cups().ippFindAttribute(reply.ipp.get(), "job-id", IPP_TAG_INTEGER)
+                            : nullptr;
   const int job = id ? Cups().ippGetInteger(id, 0) : 0;
   if (job == 0) failure = connection.Failure(reply);
   return job;
@@ -113,7 +116,8 @@ bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
   Connection connection(deadline, nullptr);
   if (!connection.Http()) return false;
   Request request(IPP_OP_CANCEL_JOB, queue);
-  request.Add(Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  request.Add(
+      Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
   ipp_t* made = request.Take();
   return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
 }
@@ -123,8 +127,8 @@ std::optional<Reply> AskAttributes(Connection& connection, const std::string& qu
                                    const std::vector<const char*>& names) {
   Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
   request.Add(Cups().ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                            "requested-attributes", static_cast<int>(names.size()), nullptr,
-                            names.data()));
+                                   "requested-attributes", static_cast<int>(names.size()), nullptr,
+                                   names.data()));
   ipp_t* made = request.Take();
   if (!made) return std::nullopt;
   return connection.Ask(made, "/");
@@ -146,8 +150,8 @@ std::optional<Reply> QueueAttributes(Connection& connection, const std::string& 
   }
   std::optional<Reply> papers = AskAttributes(connection, queue, {"media-col-database"});
   if (!papers || !papers->Succeeded()) return papers;
-  if (ipp_attribute_t* list =
-          Cups().ippFindAttribute(papers->ipp.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+  if (ipp_attribute_t* list = Cups().ippFindAttribute(papers->ipp.get(), "media-col-database",
+                                                      IPP_TAG_BEGIN_COLLECTION)) {
     Cups().ippCopyAttribute(reply->ipp.get(), list, 0);
   }
   return reply;
@@ -293,11 +297,12 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   if (job == 0) return failure;
 
   Request request(IPP_OP_SEND_DOCUMENT, queue);
-  request.Add(Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
   request.Add(
-      Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, ""));
-  request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
-                           nullptr, CUPS_FORMAT_PDF));
+      Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+  request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name",
+                                  nullptr, ""));
+  request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE,
+                                  "document-format", nullptr, CUPS_FORMAT_PDF));
   request.Add(Cups().ippAddBoolean(request.Get(), IPP_TAG_OPERATION, "last-document", 1));
   ipp_t* made = request.Take();
   const Reply reply =

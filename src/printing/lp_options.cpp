@@ -58,8 +58,8 @@ std::string FileText(const std::string& path) {
   std::string text;
   char piece[65536];
   while (text.size() < LpOptions::kFileLimit) {
-    const ssize_t got =
-        Cups().cupsFileRead(file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
+    const ssize_t got = Cups().cupsFileRead(
+        file, piece, std::min(sizeof piece, LpOptions::kFileLimit - text.size()));
     // Like lp, keep the lines read before an error (a compressed file cut short, say).
     if (got <= 0) break;
     text.append(piece, static_cast<std::size_t>(got));

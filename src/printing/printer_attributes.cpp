@@ -77,7 +77,8 @@ std::optional<CupsPaper> SavedPaper(ipp_t* printer, const std::vector<JobOption>
 std::optional<CupsPaper> DefaultPaper(ipp_t* printer) {
   ipp_attribute_t* name = Cups().ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
   const char* keyword = name ? Cups().ippGetString(name, 0, nullptr) : nullptr;
-  ipp_attribute_t* col = Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  ipp_attribute_t* col =
+      Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
   std::optional<CupsPaper> paper = col ? PaperOf(Cups().ippGetCollection(col, 0)) : std::nullopt;
   pwg_media_t* media = keyword ? Cups().pwgMediaForPWG(keyword) : nullptr;
   if (!paper && media) {
@@ -147,7 +148,8 @@ bool NeedsPaperList(ipp_t* printer, const std::vector<JobOption>& saved) {
     if (IsPaperOption(option)) return true;
   }
   // The default paper is looked up in the list only when the printer names it by keyword alone.
-  ipp_attribute_t* col = Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  ipp_attribute_t* col =
+      Cups().ippFindAttribute(printer, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
   return !(col && PaperOf(Cups().ippGetCollection(col, 0))) &&
          Cups().ippFindAttribute(printer, "media-default", IPP_TAG_ZERO);
 }

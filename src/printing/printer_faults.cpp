@@ -193,7 +193,8 @@ EPrinter PdfUnfinished() {
 }
 
 EPrinter CupsLibraryMissing(const std::string& why) {
-  return EPrinter(std::string(kNotSent) + "the printing library could not be loaded (" + why + ").");
+  return EPrinter(std::string(kNotSent) + "the printing library could not be loaded (" + why +
+                  ").");
 }
 
 EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {

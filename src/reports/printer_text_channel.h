@@ -74,10 +74,10 @@ class PrinterTextChannel {
   void Tab();
 
   Printer& printer_;
-  bool open_ = false;     // this channel's job is the printer's open job
-  bool drawing_ = true;   // placed text is drawn; false once past the most pages
-  int mostPages_ = 0;     // the most pages drawn, for WriteWithin
-  int pages_ = 0;          // pages begun, counting or drawing
+  bool open_ = false;    // this channel's job is the printer's open job
+  bool drawing_ = true;  // placed text is drawn; false once past the most pages
+  int mostPages_ = 0;    // the most pages drawn, for WriteWithin
+  int pages_ = 0;        // pages begun, counting or drawing
   int x_ = 0;
   int y_ = 0;
   int pageWidth_ = 0;

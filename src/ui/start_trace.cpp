@@ -51,8 +51,8 @@ void TraceStart(const char* step) {
   const double wallMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kMainBegan)
           .count();
-  std::fprintf(stderr, "start-trace %-28s cpu %8.2f ms  wall %8.2f ms  peak %6ld kB\n", step,
-               cpuMs, wallMs, PeakKilobytes());
+  std::fprintf(stderr, "start-trace %-28s cpu %8.2f ms  wall %8.2f ms  peak %6ld kB\n", step, cpuMs,
+               wallMs, PeakKilobytes());
 }
 
 void TraceFirstFrame(QWidget* window) {

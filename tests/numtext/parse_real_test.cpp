@@ -32,7 +32,6 @@ TEST_P(ParseRealTest, GivesTheNumberAndWhereItBrokeOff) {
   EXPECT_BITS(ParseReal(c.text), c.value);
 }
 
-
 const ParseCase kValid[] = {
     {"Plain", "1234.50", 1234.5, 0},
     {"BlanksInFront", "   1234.50", 1234.5, 0},
