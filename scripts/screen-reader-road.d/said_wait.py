@@ -12,8 +12,10 @@ which on a busy machine takes more than half a second. Should the log never stan
 taken to be done once it has said nothing for 2.5 seconds. FACTOR stretches these times and the
 bound below, for slower builds and machines.
 
-Exits 0 once Orca is done; 1 after 20 seconds (stretched), or at once when Orca has gone. The
-road goes on either way: the judge then reports what Orca did not say.
+Exits 0 once Orca is done. After 20 seconds (stretched), or at once when Orca has gone, exits 1
+when Orca has said something since SINCE, and 2 when it has said nothing at all: Orca, which at
+least echoes every key, has stopped hearing the desktop, and the road ends there (the judge then
+reports what Orca did not say, or has a session that was silent from the start run once more).
 """
 import re
 import sys
@@ -54,6 +56,7 @@ def orca_gone():
 start = time.monotonic()
 give_up = start + BOUND
 heard = False
+said_any = False
 last_change = start  # the keys were sent just before
 last_said = start
 pending = b""
@@ -69,10 +72,11 @@ with open(log_path, "rb") as log:
                 m = spoken.match(line.decode(errors="replace"))
                 if m and after_since(m.group(1)):
                     last_said = now
+                    said_any = True
                     if text is None or text in m.group(2):
                         heard = True
         elif heard and (now - last_change >= STILL or now - last_said >= SILENT):
             sys.exit(0)
         if now >= give_up or orca_gone():
-            sys.exit(1)
+            sys.exit(1 if said_any else 2)
         time.sleep(POLL)
