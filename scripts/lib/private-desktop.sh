@@ -85,9 +85,12 @@ start_bus() {
   </policy>
 </busconfig>
 CONF
-  dbus-daemon --nofork --nopidfile --config-file="$config" </dev/null >"$log" 2>&1 &
+  # The socket's file is there from bind(), a moment before the daemon listens on it, when a
+  # connection is refused; the daemon prints its address once it listens.
+  dbus-daemon --nofork --nopidfile --print-address=3 --config-file="$config" \
+    </dev/null 3>"$socket.address" >"$log" 2>&1 &
   bus_pid=$!
-  wait_for -S "$socket" "$bus_pid" dbus-daemon "$log"
+  wait_for -s "$socket.address" "$bus_pid" dbus-daemon "$log"
 }
 
 start_session_bus() {
