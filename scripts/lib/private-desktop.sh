@@ -42,11 +42,11 @@ stop_desktop() {
   if [[ $made_desktop_dir == 1 ]]; then rm -rf "$desktop_dir"; fi
 }
 
-# Waits at most 10 s until FILE is there (-s: not empty; -S: a socket) while PID runs.
+# Waits at most 10 s until FILE is there (-e: at all; -s: not empty; -S: a socket) while PID runs.
 wait_for() {
   local test=$1 file=$2 pid=$3 what=$4 log=$5
   for _ in $(seq 1 200); do
-    if [[ $test == -S ]]; then [[ -S $file ]] && return 0; else [[ -s $file ]] && return 0; fi
+    test "$test" "$file" && return 0
     alive "$pid" || break
     sleep 0.05
   done
