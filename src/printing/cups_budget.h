@@ -15,8 +15,12 @@ inline constexpr std::chrono::seconds kCupsAnswerTime{8};
 /// home), and is then left to end in the background.
 inline constexpr std::chrono::milliseconds kWorkEndsAfterDeadline{500};
 
-/// Time given, past the deadline, to cancelling a job that the scheduler took and did not accept;
-/// also the bound on cancelling, when the program ends, a job that was not handed over whole.
+/// Time given, past the deadline, to the scheduler to confirm cancelling a job that it took and
+/// did not accept; a cancel it has not confirmed by then goes on beside the window.
+inline constexpr std::chrono::milliseconds kCupsCancelGrace{500};
+
+/// The bound on one try at cancelling a job beside the window, and on cancelling, when the
+/// program ends, every job that was not handed over whole.
 inline constexpr std::chrono::seconds kCupsCancelTime{2};
 
 /// How often a wait on the scheduler with nothing arriving wakes up to look at the deadline.

@@ -21,7 +21,8 @@
   X(ippDelete) X(ippErrorString) X(ippFindAttribute) X(ippFirstAttribute) X(ippGetCollection)   \
   X(ippGetCount) X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString)             \
   X(ippGetValueTag) X(ippLength) X(ippNew) X(ippNewRequest) X(ippNextAttribute) X(ippPort)      \
-  X(ippReadIO) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG) X(pwgMediaForSize)
+  X(ippReadIO) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG) X(pwgMediaForSize)   \
+  X(cupsSetServer) X(ippSetPort)
 // clang-format on
 
 /// libcups's functions, by their own names and types.

@@ -11,6 +11,8 @@
 #include "printing/cups_budget.h"
 #include "printing/cups_connection.h"
 #include "printing/cups_library.h"
+#include "printing/cups_request.h"
+#include "printing/created_jobs.h"
 #include "printing/lp_options.h"
 #include "printing/printer_attributes.h"
 
@@ -22,43 +24,10 @@ namespace {
 // (Type 3) fonts; pdftocairo keeps the glyphs as outlines, so the text stays sharp and readable.
 const JobOption kJobOptions[] = {{"pdftops-renderer", "pdftocairo"}};
 
-// A request as the scheduler's own clients make it, about the queue when one is named. Each part
-// added is checked: Take() gives the request only when every part of it could be made.
-class Request {
- public:
-  explicit Request(ipp_op_t operation, const std::string& queue = {})
-      : ipp_(Cups().ippNewRequest(operation)) {
-    if (!queue.empty()) {
-      // Room for any name the scheduler may give, each byte of it percent-encoded: lp's fixed
-      // HTTP_MAX_URI of 1,024 bytes (and httpAssembleURIf's as many for the path) would leave a
-      // long name without an address. IPP carries a value of at most IPP_MAX_LENGTH bytes.
-      const std::string path = "/printers/" + queue;
-      std::string uri(path.size() * 3 + 64, '\0');
-      complete_ = Cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri.data(),
-                                         static_cast<int>(uri.size()), "ipp", nullptr, "localhost",
-                                         Cups().ippPort(), path.c_str()) == HTTP_URI_STATUS_OK &&
-                  std::strlen(uri.c_str()) <= IPP_MAX_LENGTH;
-      Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                              uri.c_str()));
-    }
-    Add(Cups().ippAddString(Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                            Cups().cupsUser()));
-  }
-
-  ipp_t* Get() const { return ipp_.get(); }
-  void Add(const ipp_attribute_t* added) { complete_ = complete_ && added; }
-  /// The request, to be freed by the taker; null when a part of it could not be made.
-  ipp_t* Take() { return complete_ ? ipp_.release() : nullptr; }
-
- private:
-  Ipp ipp_;
-  bool complete_ = true;
-};
-
 // Asks the scheduler for its default destination (cupsGetDefault2 would give no reason when it
 // fails).
 CupsAnswer SchedulersDefault(Connection& connection) {
-  Request request(IPP_OP_CUPS_GET_DEFAULT);
+  CupsRequest request(IPP_OP_CUPS_GET_DEFAULT);
   request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                                   "requested-attributes", nullptr, "printer-name"));
   ipp_t* made = request.Take();
@@ -88,7 +57,7 @@ int CreateJob(Connection& connection, const std::string& queue,
     optionCount =
         Cups().cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &cupsOptions);
   }
-  Request request(IPP_OP_CREATE_JOB, queue);
+  CupsRequest request(IPP_OP_CREATE_JOB, queue);
   request.Add(
       Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, ""));
   if (request.Get()) {
@@ -110,22 +79,10 @@ int CreateJob(Connection& connection, const std::string& queue,
   return job;
 }
 
-// Cancels a job that was taken and not accepted; false when the scheduler did not say it did
-// by the deadline.
-bool CancelJob(const std::string& queue, int job, CupsDeadline deadline) {
-  Connection connection(deadline, nullptr);
-  if (!connection.Http()) return false;
-  Request request(IPP_OP_CANCEL_JOB, queue);
-  request.Add(
-      Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
-  ipp_t* made = request.Take();
-  return made && connection.Ask(made, ("/printers/" + queue).c_str()).Succeeded();
-}
-
 // Asks for the attributes of one queue; none when the request could not be made.
 std::optional<Reply> AskAttributes(Connection& connection, const std::string& queue,
                                    const std::vector<const char*>& names) {
-  Request request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+  CupsRequest request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
   request.Add(Cups().ippAddStrings(request.Get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                                    "requested-attributes", static_cast<int>(names.size()), nullptr,
                                    names.data()));
@@ -245,45 +202,9 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline, CupsPr
   return answer;
 }
 
-bool CupsJobTicket::BeginCreating() {
-  const std::lock_guard lock(mutex_);
-  creating_ = !ending_;
-  return creating_;
-}
-
-bool CupsJobTicket::Created(const std::string& queue, int job) {
-  {
-    const std::lock_guard lock(mutex_);
-    creating_ = false;
-    queue_ = queue;
-    job_ = job;
-  }
-  created_.notify_all();
-  const std::lock_guard lock(mutex_);
-  return !ending_;
-}
-
-void CupsJobTicket::Accepted() {
-  const std::lock_guard lock(mutex_);
-  accepted_ = true;
-}
-
-void CupsJobTicket::CancelAtExit(std::chrono::steady_clock::duration bound) {
-  const CupsDeadline deadline = std::chrono::steady_clock::now() + bound;
-  std::unique_lock lock(mutex_);
-  ending_ = true;
-  // A job asked for and not answered yet may be created any moment: its number is waited for.
-  created_.wait_until(lock, deadline, [this] { return !creating_; });
-  if (job_ == 0 || accepted_) return;
-  const std::string queue = queue_;
-  const int job = job_;
-  lock.unlock();
-  CancelJob(queue, job, deadline);
-}
-
 CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline,
-                         CupsProgress* progress, CupsJobTicket* ticket) {
+                         CupsProgress* progress, CreatedJobs::Ticket* ticket) {
   const std::string queue = QueueOf(destination);
   Connection connection(deadline, progress);
   if (!connection.Http()) return connection.Unconnected();
@@ -291,14 +212,15 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   CupsAnswer failure;
   // A program that is ending creates no job; the answer is then never read.
   if (ticket && !ticket->BeginCreating()) return CupsAnswer::Of(CupsAnswer::kTimedOut);
-  const int job = CreateJob(connection, queue, options, failure);
+  const CupsJobAddress job{Cups().cupsServer(), Cups().ippPort(), queue,
+                           CreateJob(connection, queue, options, failure)};
   failure.queue = destination;
-  if (ticket && !ticket->Created(queue, job)) return CupsAnswer::Of(CupsAnswer::kTimedOut);
-  if (job == 0) return failure;
+  if (ticket && !ticket->Created(job)) return CupsAnswer::Of(CupsAnswer::kTimedOut);
+  if (job.job == 0) return failure;
 
-  Request request(IPP_OP_SEND_DOCUMENT, queue);
+  CupsRequest request(IPP_OP_SEND_DOCUMENT, queue);
   request.Add(
-      Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job));
+      Cups().ippAddInteger(request.Get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.job));
   request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name",
                                   nullptr, ""));
   request.Add(Cups().ippAddString(request.Get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE,
@@ -315,6 +237,12 @@ CupsAnswer SubmitCupsJob(const std::string& destination, std::string_view docume
   }
   failure = made ? connection.Failure(reply) : CupsAnswer::Of(CupsAnswer::kUnmade);
   failure.queue = destination;
-  failure.mayStillPrint = !CancelJob(queue, job, deadline + kCupsCancelTime);
+  // A scheduler that answers confirms the cancel at once; one that does not is left to the
+  // ledger, which tries again beside the window, and the user is told the report may print.
+  if (CancelCupsJob(job, deadline + kCupsCancelGrace) != CancelOutcome::kUnanswered) {
+    if (ticket) ticket->Cancelled();
+  } else {
+    failure.mayStillPrint = ticket ? ticket->Abandon() : true;
+  }
   return failure;
 }

@@ -5,13 +5,12 @@
 // every wait is bounded by a deadline (cups_budget.h).
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "printing/created_jobs.h"
 #include "printing/cups_answer.h"
 
 /// Looks the destination ("QUEUE" or "QUEUE/INSTANCE") up on the scheduler, with the options the
@@ -25,37 +24,13 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline,
                          CupsProgress* progress = nullptr,
                          const std::optional<CupsPaper>& fallback = std::nullopt);
 
-/// The job of one hand-over as the end of the program sees it: a program that ends while the
-/// report is being handed over cancels the job the scheduler created for it, instead of leaving
-/// it held in the queue, and no job is created once the program is ending.
-class CupsJobTicket {
- public:
-  /// Called by the hand-over before it asks for a job: false when the program is ending.
-  bool BeginCreating();
-  /// Called by the hand-over with the job created (0 for none): false when the program began
-  /// ending meanwhile, and the hand-over then stops, leaving the job to the program's end.
-  bool Created(const std::string& queue, int job);
-  /// Called by the hand-over once the scheduler has accepted the whole document.
-  void Accepted();
-  /// Called by the program's end: no job is created from now on, and one that was created and
-  /// not accepted whole is cancelled. Waits for a job being created, all within bound.
-  void CancelAtExit(std::chrono::steady_clock::duration bound);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable created_;
-  bool ending_ = false;
-  bool creating_ = false;
-  bool accepted_ = false;
-  std::string queue_;
-  int job_ = 0;
-};
-
 /// Sends the PDF document to the destination's queue as one job with an empty title and the
 /// options. kDone means that the scheduler accepted the whole document. A job that the
 /// scheduler took and then did not accept is cancelled, within a moment past the deadline; when
-/// that fails too, mayStillPrint is set. Every other wait ends at the deadline. ticket, when
-/// given, follows the job for the program's end.
+/// the scheduler does not answer that, the ticket's ledger goes on cancelling it beside the
+/// window and mayStillPrint is set. Every other wait ends at the deadline. ticket, when given,
+/// follows the job from its creation until it is handed over or cancelled.
 CupsAnswer SubmitCupsJob(const std::string& queue, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline,
-                         CupsProgress* progress = nullptr, CupsJobTicket* ticket = nullptr);
+                         CupsProgress* progress = nullptr,
+                         CreatedJobs::Ticket* ticket = nullptr);

@@ -197,6 +197,11 @@ EPrinter CupsLibraryMissing(const std::string& why) {
                   ").");
 }
 
+EPrinter ThreadNotStarted(const std::string& why) {
+  return EPrinter(std::string(kNotSent) + "the program could not start a thread for it (" + why +
+                  ").");
+}
+
 EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {
   if (step == CupsStep::kFinding && answer.outcome == CupsAnswer::kNotFound) {
     if (answer.chosenBy != LpOptions::ChoiceSource::kNone) return NamedPrinterMissing(answer);

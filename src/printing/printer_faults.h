@@ -36,6 +36,8 @@ EPrinter PdfNotBegun();
 EPrinter PdfUnfinished();
 /// The printing library (libcups) could not be loaded, for the reason why.
 EPrinter CupsLibraryMissing(const std::string& why);
+/// A thread the print needs could not be started, for the reason why (the process's limits).
+EPrinter ThreadNotStarted(const std::string& why);
 
 /// The steps of a press's exchange with CUPS.
 enum class CupsStep { kFinding, kHandingOver };

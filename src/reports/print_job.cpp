@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -60,12 +61,16 @@ void PrintJob::Start(Report report) {
   // One allowance of waiting on CUPS for the press, shared by finding the printer and handing
   // the report over; the program's own work of laying the report out is not counted.
   cupsTimeLeft_ = kCupsAnswerTime;
-  ticket_ = std::make_shared<CupsJobTicket>();
+  ticket_ = jobs_.NewTicket();
   FindPrinter();
 }
 
+bool PrintJob::Idle() const {
+  return !running_ && *working_ == 0 && jobs_.Settled();
+}
+
 void PrintJob::CancelAtExit() {
-  if (running_) ticket_->CancelAtExit(kCupsCancelTime);
+  jobs_.CancelAtExit(kCupsCancelTime);
 }
 
 void PrintJob::FindPrinter() {
@@ -120,7 +125,7 @@ void PrintJob::HandOver(QByteArray document) {
         const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
         return SubmitCupsJob(queue, bytes, options, deadline, progress, ticket.get());
       },
-      kCupsCancelTime,
+      kCupsCancelGrace,
       [this](const CupsAnswer& sent) {
         Finish(sent.outcome == CupsAnswer::kDone
                    ? nullptr
@@ -147,8 +152,13 @@ void PrintJob::AskCups(std::function<CupsAnswer(CupsDeadline, CupsProgress*)> re
            cupsTimeLeft_ -= std::min(cupsTimeLeft_, Clock::now() - start);
            if (fault) {
              Finish(fault);
+           } else if (returned) {
+             then(*answer);
            } else {
-             then(returned ? *answer : progress->Abandoned());
+             // A job the given-up work created is cancelled beside the window from now on.
+             CupsAnswer abandoned = progress->Abandoned();
+             abandoned.mayStillPrint = ticket_->Abandon();
+             then(abandoned);
            }
          });
 }
@@ -158,19 +168,36 @@ void PrintJob::Beside(std::function<void()> work, std::optional<Clock::time_poin
   const auto step = std::make_shared<Step>();
   step_ = step;
   const auto next = std::make_shared<decltype(then)>(std::move(then));
-  std::thread([this, step, next, work = std::move(work)] {
-    std::exception_ptr fault;
-    try {
-      work();
-    } catch (...) {
-      fault = std::current_exception();
-    }
-    const std::lock_guard lock(step->mutex);
-    if (step->settled) return;
+  ++*working_;
+  try {
+    std::thread([this, step, next, working = working_, work = std::move(work)] {
+      std::exception_ptr fault;
+      try {
+        work();
+      } catch (const std::system_error& error) {
+        // Where a step starts a thread of its own (the watch on a connection's deadline).
+        fault = std::make_exception_ptr(ThreadNotStarted(error.what()));
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(step->mutex);
+        if (!step->settled) {
+          step->settled = true;
+          QMetaObject::invokeMethod(
+              this, [next, fault] { (*next)(true, fault); }, Qt::QueuedConnection);
+        }
+      }
+      --*working;
+    }).detach();
+  } catch (const std::system_error& error) {
+    // The process may have no room for another thread now (its limits, or memory): this press
+    // ends with the reason, and the next one tries again.
+    --*working_;
     step->settled = true;
-    QMetaObject::invokeMethod(
-        this, [next, fault] { (*next)(true, fault); }, Qt::QueuedConnection);
-  }).detach();
+    Finish(std::make_exception_ptr(ThreadNotStarted(error.what())));
+    return;
+  }
   if (!giveUpAt) return;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*giveUpAt - Clock::now());
   // A coarse timer may fire up to 5% early, before the time that was set.

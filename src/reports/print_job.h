@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "printing/cups_answer.h"
+#include "printing/created_jobs.h"
 #include "printing/cups_queue.h"
 
 class PdfPrintSurface;
@@ -35,10 +37,13 @@ class PrintJob final : public QObject {
   ~PrintJob() override;
 
   bool Running() const { return running_; }
+  /// Whether nothing of the print is left beside the window: no job runs, no thread of a job
+  /// that was given up still works, and no job at the scheduler waits to be cancelled.
+  bool Idle() const;
   /// Starts printing report. Throws EPrinter "Printing in progress" while a job runs.
   void Start(Report report);
-  /// For the program's end while a job runs: no job is created at the scheduler from now on,
-  /// and one created and not handed over whole is cancelled, within a short bound.
+  /// For the program's end: no job is created at the scheduler from now on, and every job
+  /// created and not handed over whole is cancelled, within a short bound. Safe from any thread.
   void CancelAtExit();
 
  signals:
@@ -55,7 +60,8 @@ class PrintJob final : public QObject {
   void HandOver(QByteArray document);
   void Finish(std::exception_ptr fault);
   /// Runs work on a thread of its own and then, on this object's thread, then(true, fault); or
-  /// then(false, nullptr) at giveUpAt when work has not returned by then.
+  /// then(false, nullptr) at giveUpAt when work has not returned by then. When no thread can be
+  /// started the job finishes with that fault instead.
   void Beside(std::function<void()> work, std::optional<Clock::time_point> giveUpAt,
               std::function<void(bool returned, std::exception_ptr fault)> then);
   /// Runs a request to CUPS beside the window, with what is left of the press's allowance as its
@@ -65,7 +71,10 @@ class PrintJob final : public QObject {
 
   std::shared_ptr<Layout> layout_;  // the printer and its surface, shared with the layout's thread
   std::shared_ptr<Step> step_;      // the step under way
-  std::shared_ptr<CupsJobTicket> ticket_;
+  CreatedJobs jobs_;  // every job this window's presses created at the scheduler
+  std::shared_ptr<CreatedJobs::Ticket> ticket_;
+  // How many steps' threads are still working, also those the window stopped waiting for.
+  std::shared_ptr<std::atomic<int>> working_ = std::make_shared<std::atomic<int>>(0);
   bool running_ = false;
   Report report_;
   std::string queue_;  // the destination found at the last press; empty until one is found

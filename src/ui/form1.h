@@ -28,10 +28,12 @@ class TForm1 : public QWidget, public LoanView {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  /// Whether a print is under way; the program's end then cancels it (CancelPrintAtExit).
+  /// Whether a print is under way.
   bool Printing() const { return printJob_.Running(); }
-  /// Cancels, within a short bound, a job that the scheduler created for a print under way and
-  /// that was not handed over whole; no job is created afterwards.
+  /// Whether nothing of a print is left beside the window (see PrintJob::Idle).
+  bool PrintIdle() const { return printJob_.Idle(); }
+  /// Cancels, within a short bound, every job that the scheduler created for a print and that
+  /// was not handed over whole; no job is created afterwards. Safe from any thread.
   void CancelPrintAtExit() { printJob_.CancelAtExit(); }
 
   void SetFieldText(LoanField field, const std::string& text) override;

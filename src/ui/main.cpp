@@ -1,16 +1,42 @@
-// The program's start and end: the floating-point mode, the window system, the window, and what
-// a close during a print does.
+// The program's start and end: the floating-point mode, the window system, the window, and the
+// one way out of the process.
 
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+#include <atomic>
 
 #include "numtext/fp_mode.h"
 #include "ui/desktop_buses.h"
 #include "ui/form1.h"
+#include "ui/program_end.h"
 #include "ui/start_trace.h"
 #include "ui/window_system.h"
+
+namespace {
+
+TForm1* window = nullptr;
+
+// The way out of the process wherever the program ends with work of its own beside the window
+// (a print waiting on something that may never end: a stopped scheduler, a settings file on a
+// network home that hangs) or with the world gone under it (the display): every job the
+// scheduler created for a print and did not take whole is cancelled, within a short bound, so
+// that none is left held in the queue; then the process ends without running destructors under
+// the print's threads, which may still be working. Called from any thread, once.
+[[noreturn]] void LeaveProgram(int status) {
+  static std::atomic_flag leaving = ATOMIC_FLAG_INIT;
+  if (leaving.test_and_set()) {
+    // Another thread is on its way out already.
+    for (;;) pause();
+  }
+  if (window) window->CancelPrintAtExit();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   TraceStart("main");
@@ -36,20 +62,17 @@ int main(int argc, char* argv[]) {
   // Ties the window to its .desktop file, for the icon and the name the desktop shows.
   QGuiApplication::setDesktopFileName(QStringLiteral(LOANCALC_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" LOANCALC_APP_ID ".png")));
+  QuitOnEndSignals();
   TForm1 Form1;
+  window = &Form1;
+  EndWhenTheDisplayBreaks(LeaveProgram);
   TraceStart("window built");
   TraceFirstFrame(&Form1);
   Form1.show();
   TraceStart("window shown");
   const int status = app.exec();
-  if (Form1.Printing()) {
-    // Closing the window ends the program at once, also while a print waits on something that
-    // may never end (a stopped scheduler, a settings file on a network home that hangs): a job
-    // the scheduler created and did not take whole is cancelled, so that none is left held in
-    // the queue, and the print's threads are not waited for.
-    Form1.CancelPrintAtExit();
-    std::fflush(nullptr);
-    std::_Exit(status);
-  }
+  if (!Form1.PrintIdle()) LeaveProgram(status);
+  // Nothing works beside the window: the program ends as any other, its destructors run.
+  LeavingNormally();
   return status;
 }

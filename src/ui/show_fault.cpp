@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <deque>
 #include <exception>
 #include <utility>
 
@@ -18,9 +19,47 @@ FaultPresenter& Presenter() {
   return presenter;
 }
 
-void ShowFaultBox(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-  box.exec();
+// A fault that waits for the box before it to be dismissed: the user reads one at a time.
+struct WaitingFault {
+  QPointer<QWidget> focus;
+  QString title;
+  QString text;
+};
+
+std::deque<WaitingFault>& Waiting() {
+  static std::deque<WaitingFault> waiting;
+  return waiting;
+}
+
+// When the box has gone the control that had the focus, or had just been given it, has it again.
+// Without a window manager nothing gives the window back its activation after the box, and then
+// no control would have the focus.
+void GiveTheFocusBack(const QPointer<QWidget>& focus) {
+  if (focus && focus->isVisible()) {
+    focus->activateWindow();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+// Shows the first waiting fault in a modal box of its own, without an event loop of its own: the
+// window's one loop goes on, blocked from input by the box, until the box is dismissed; then the
+// next waiting fault follows.
+void ShowNextFaultBox() {
+  if (Waiting().empty()) return;
+  const WaitingFault& fault = Waiting().front();
+  QWidget* parent = fault.focus ? fault.focus->window() : QApplication::activeWindow();
+  auto* box = new QMessageBox(QMessageBox::Critical, fault.title, fault.text, QMessageBox::Ok,
+                              parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(box, &QMessageBox::finished, box,
+                   [focus = fault.focus] { GiveTheFocusBack(focus); });
+  // Also when the box goes with its window, unanswered.
+  QObject::connect(box, &QObject::destroyed, [] {
+    Waiting().pop_front();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), ShowNextFaultBox,
+                              Qt::QueuedConnection);
+  });
+  box->open();
 }
 
 }  // namespace
@@ -48,15 +87,11 @@ void ShowFault(const Exception& fault) {
   const QString text = FaultText(QString::fromStdString(fault.Message()));
   if (Presenter()) {
     Presenter()(title, text);
-  } else {
-    ShowFaultBox(focus ? focus->window() : QApplication::activeWindow(), title, text);
+    GiveTheFocusBack(focus);
+    return;
   }
-  // Without a window manager nothing gives the window back its activation after the box, and
-  // then no control would have the focus.
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus(Qt::ActiveWindowFocusReason);
-  }
+  Waiting().push_back({focus, title, text});
+  if (Waiting().size() == 1) ShowNextFaultBox();
 }
 
 bool RunHandler(const std::function<void()>& handler) {

@@ -24,8 +24,10 @@ using FaultPresenter = std::function<void(const QString& title, const QString& t
 /// the one it replaced, so that a test can see each fault instead of waiting on a box.
 FaultPresenter SetFaultPresenter(FaultPresenter presenter);
 
-/// Shows fault in a modal critical box with one OK button, titled with the application title.
-/// When the box has gone the control that had the focus, or had just been given it, has it again.
+/// Shows fault in a modal critical box with one OK button, titled with the application title,
+/// and returns at once: the box takes the window's input until it is dismissed, within the
+/// window's own event loop. A fault that comes while a box is up waits for it. When the box has
+/// gone the control that had the focus, or had just been given it, has it again.
 void ShowFault(const Exception& fault);
 
 /// Runs handler the way every event of the window runs: a fault ends it and is shown by

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "form1_fixture.h"
+#include "numtext/faults.h"
 #include "loancalc_version.h"
 
 namespace {
@@ -584,6 +585,9 @@ class Form1Test : public Form1Fixture {
     });
     closer.start();
     TypeAndTab({"1e400"});
+    // The box takes the window's input within the window's own event loop.
+    QTRY_COMPARE(boxes, 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     closer.stop();
     QCOMPARE(boxes, 1);
     QCOMPARE(title, QStringLiteral("ui_form1_test"));
@@ -597,6 +601,33 @@ class Form1Test : public Form1Fixture {
     // The window takes input again.
     TypeAndTab({"1", "", "12"});
     QCOMPARE(Focus(), QStringLiteral("PaymentEdit"));
+  }
+
+  // A fault that comes while a box is up, as a print's end may, waits for that box: one box at a
+  // time, each after the one before was dismissed, none inside another's event loop.
+  void faultsWhileABoxIsUpComeOneAfterAnother() {
+    SetFaultPresenter({});
+    QStringList shown;
+    const auto visibleBoxes = [] {
+      int visible = 0;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++visible;
+      }
+      return visible;
+    };
+    RunHandler([] { throw Exception("first"); });
+    RunHandler([] { throw Exception("second"); });
+    // Both handlers have returned: neither box ran an event loop of its own.
+    for (int box = 0; box < 2; ++box) {
+      QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+      auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QCOMPARE(visibleBoxes(), 1);
+      shown << shownBox->text();
+      QTest::mouseClick(shownBox->button(QMessageBox::Ok), Qt::LeftButton);
+      QTRY_VERIFY(QApplication::activeModalWidget() != shownBox);
+    }
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(shown, QStringList({"first.", "second."}));
   }
 
   // The solved box's text against its green, and every other box in the theme's own colours,
