@@ -59,6 +59,8 @@ wait_for() {
 start_xvfb() {
   desktop_folder
   (($# > 0)) || set -- -screen 0 1024x768x24
+  # A server started before in the same folder left its number there.
+  rm -f "$desktop_dir/display"
   Xvfb -displayfd 3 -r -nolisten tcp "$@" 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   desktop_pids+=("$xvfb_pid")
