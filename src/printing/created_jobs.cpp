@@ -158,23 +158,24 @@ void CreatedJobs::CancelAtExit(std::chrono::steady_clock::duration bound) {
     }
   }
   if (cancels.empty()) return;
-  // On a thread of their own: a cancel can hang where no deadline reaches (a name lookup), and
-  // the program's end waits for them only until the bound.
+  // Each on a thread of its own, side by side: a cancel can hang where no deadline reaches (a
+  // name lookup), and the program's end waits for them only until the bound.
   auto left = std::make_shared<std::size_t>(cancels.size());
-  try {
-    std::thread([state, cancels, deadline, left] {
-      for (const CupsJobAddress& address : cancels) {
+  for (const CupsJobAddress& address : cancels) {
+    try {
+      std::thread([state, address, deadline, left] {
         CancelCupsJob(address, deadline);
         const std::lock_guard lock(state->mutex);
         --*left;
         state->changed.notify_all();
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread: the cancels are tried on this one, each bounded where libcups lets it be.
-    lock.unlock();
-    for (const CupsJobAddress& address : cancels) CancelCupsJob(address, deadline);
-    return;
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: this one is tried here, bounded where libcups lets it be.
+      lock.unlock();
+      CancelCupsJob(address, deadline);
+      lock.lock();
+      --*left;
+    }
   }
   state->changed.wait_until(lock, deadline, [&] { return *left == 0; });
 }

@@ -285,6 +285,20 @@ std::vector<std::string> FakeCupsServer::Queues() const {
   return queues_;
 }
 
+std::vector<std::string> FakeCupsServer::Answered() const {
+  const std::lock_guard lock(mutex_);
+  return answered_;
+}
+
+void FakeCupsServer::Thaw() {
+  {
+    const std::lock_guard lock(mutex_);
+    frozen_ = false;
+    thawed_ = true;
+  }
+  stopped_.notify_all();
+}
+
 void FakeCupsServer::Accept() {
   for (;;) {
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -328,11 +342,29 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
     queues_.push_back(asked.queue);
   }
   const auto chosen = behaviour_.answers.find(operation);
-  const Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
+  Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
   const std::string ipp = IppAnswer(operation, asked, requestId, behaviour_, printerAnswer_);
+  {
+    // Frozen, the server answers nothing until it is thawed; the request that froze it, never.
+    std::unique_lock lock(mutex_);
+    // It freezes once; thawed, it answers as a scheduler does.
+    if (answer == Answer::kFreeze && thawed_) answer = Answer::kIpp;
+    if (answer == Answer::kFreeze) frozen_ = true;
+    stopped_.wait(lock, [&] { return stopping_ || !frozen_; });
+    if (stopping_ || answer == Answer::kFreeze) {
+      lock.unlock();
+      shutdown(client, SHUT_RDWR);
+      return;
+    }
+  }
   switch (answer) {
     case Answer::kIpp:
-      SendAll(client, HttpAnswer("200 OK", "application/ipp", ipp));
+      if (SendAll(client, HttpAnswer("200 OK", "application/ipp", ipp))) {
+        const std::lock_guard lock(mutex_);
+        answered_.emplace_back(ippOpString(operation));
+      }
+      return;
+    case Answer::kFreeze:
       return;
     case Answer::kNever:
       Pause(1e6);

@@ -29,6 +29,9 @@ class FakeCupsServer {
     kRedirect,        // "302 Found", to kRedirectTo
     kUpgrade,         // "426 Upgrade Required" to TLS, which the server then cannot speak
     kRefusal,         // an IPP answer with the behaviour's status and no status-message
+    kFreeze,          // reads the request, then answers nothing at all, neither this request
+                      // nor any other, until Thaw(): a scheduler stopped with SIGSTOP (and
+                      // resumed: the same request is answered as kIpp afterwards)
   };
 
   /// Where kRedirect sends the request.
@@ -73,6 +76,10 @@ class FakeCupsServer {
   std::vector<std::string> Operations() const;
   /// The queues the requests named by their printer-uri, decoded, in order ("" for none).
   std::vector<std::string> Queues() const;
+  /// The operations answered as a scheduler answers them (kIpp), in order.
+  std::vector<std::string> Answered() const;
+  /// Ends a kFreeze: every request from now on is answered again.
+  void Thaw();
 
  private:
   void Accept();
@@ -93,5 +100,8 @@ class FakeCupsServer {
   std::thread acceptor_;
   std::vector<std::string> operations_;
   std::vector<std::string> queues_;
+  std::vector<std::string> answered_;
+  bool frozen_ = false;
+  bool thawed_ = false;
   std::string printerAnswer_;  // the attributes of the printer, made once: they may be large
 };

@@ -49,6 +49,11 @@ void LimitFileSize(rlim_t limit) {
 constexpr qint64 kLongestStill = 1000;
 
 const QString kNoAnswer = kNotSent + "the printing system (CUPS) did not answer within 8 seconds.";
+const QString kMayStillPrint =
+    kNotSent +
+    "the printing system (CUPS) did not answer within 8 seconds. The printing system had taken "
+    "the report and could not be told to cancel it, so the report may still print when the "
+    "printing system recovers.";
 const QString kUnreadable =
     kNotSent + "the printing system (CUPS) gave an answer that could not be read.";
 const QString kNoRoom =
@@ -209,11 +214,7 @@ const FailureCase kFailures[] = {
      UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}}), kNoAnswer, 12, StopFake, kTakenJob},
     {"deadline passes after CUPS took the job, and the cancel is not answered", false, true,
      UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kNever}, {IPP_OP_CANCEL_JOB, FakeAnswer::kNever}}),
-     kNotSent +
-         "the printing system (CUPS) did not answer within 8 seconds. The printing system had "
-         "taken the report and could not be told to cancel it, so the report may still print "
-         "when the printing system recovers.",
-     14, StopFake, kTakenJob},
+     kMayStillPrint, 12, StopFake, kTakenJob},
     {"paper with an empty printable area", false, false,
      UseFake({}, {21000, 29700, 10500, 10500, 1000, 1000}), kNoArea, 5, StopFake, kLookup},
     {"paper with an inverted printable area", false, false,
@@ -479,6 +480,31 @@ class PrintFailureTest : public Form1Fixture {
     QCOMPARE(print.operations, (Op{"CUPS-Get-Default", "Get-Printer-Attributes",
                                    "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
     QVERIFY2(print.seconds < 4 * kTestTimeFactor, qPrintable(QString::number(print.seconds)));
+  }
+
+  // The scheduler stops (as with SIGSTOP) while it takes the document: the box comes at the
+  // deadline, saying the report may still print, and the job it holds is cancelled beside the
+  // window once it answers again, so that none of the program's is left held in its queue.
+  void aJobHeldByAFrozenSchedulerIsCancelledOnceItAnswers() {
+    TypicalRoad();
+    UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kFreeze}})();
+    QElapsedTimer clock;
+    clock.start();
+    Click("PrintLoanButton1");
+    const double seconds = clock.elapsed() / 1000.0;
+    qInfo("frozen while taking the document: %.2f s from the press to the fault box", seconds);
+    QCOMPARE(TakeFaultTexts(), QStringList{kMayStillPrint});
+    // The deadline, and half a second for the cancel; not the two seconds the cancel once had.
+    QVERIFY2(seconds < 10 * kTestTimeFactor, qPrintable(QString::number(seconds)));
+    const auto cancels = [] {
+      const std::vector<std::string> answered = fake->Answered();
+      return std::count(answered.begin(), answered.end(), "Cancel-Job");
+    };
+    QCOMPARE(cancels(), 0);
+    fake->Thaw();
+    QTRY_VERIFY_WITH_TIMEOUT(cancels() == 1, 30000);
+    QVERIFY(QTest::qWaitFor([&] { return form->PrintIdle(); }, 10000));
+    StopFake();
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
