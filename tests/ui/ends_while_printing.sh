@@ -21,6 +21,8 @@
 #   terminated-in-handover
 #                     the program itself is sent SIGTERM, as at logout, at the same moment:
 #                     status 0 within 3 s, nothing said, and the job cancelled
+#   wayland-killed    the program's window is up on a Wayland compositor of its own (a headless
+#                     weston), which is killed: status 1 within 3 s, one line, Qt's
 # The X server and the session bus are the test's own (scripts/lib/private-desktop.sh), the
 # scheduler is scripts/cups-private's, or the stand-in.
 set -euo pipefail
@@ -116,10 +118,11 @@ expect_end() {
   wait "$app_pid" || status=$?
   app_pid=""
   seconds=$(awk -v ns=$(($(date +%s%N) - since)) 'BEGIN { printf "%.2f", ns / 1e9 }')
-  lines=$(wc -l <"$log")
+  # (libwayland's own lines, which WAYLAND_DEBUG asks for, begin with a "[".)
+  lines=$(grep -cv '^\[' "$log" || true)
   echo "ends_while_printing: $kind: the program ended ${seconds} s after $what, status $status," \
     "$lines line(s) said"
-  sed 's/^/  said: /' "$log"
+  grep -v '^\[' "$log" | sed 's/^/  said: /' || true
   ((status < 128)) || fail "the program was ended by signal $((status - 128))"
   [[ $status -eq $status_wanted ]] || fail "the program ended with status $status"
   ((lines <= lines_most)) || fail "the program said more than $lines_most line(s)"
@@ -180,6 +183,24 @@ case $kind in
       expect_end 0 0 "it was sent SIGTERM during the hand-over" "$since"
     fi
     stand_in_sent Cancel-Job || fail "the job created was not cancelled"
+    ;;
+  wayland-killed)
+    start_weston wayland-0
+    start_session_bus
+    # libwayland writes every request the program makes under WAYLAND_DEBUG: the title tells
+    # that the window is up.
+    env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$desktop_dir" \
+      WAYLAND_DISPLAY=wayland-0 WAYLAND_DEBUG=client "$program" >"$log" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 1 1200); do
+      grep -qF "set_title(\"$LOANCALC_CAPTION\")" "$log" && break
+      alive "$app_pid" || break
+      sleep 0.05
+    done
+    grep -qF "set_title(\"$LOANCALC_CAPTION\")" "$log" || fail "the window was not put up"
+    sleep 0.2
+    kill -KILL "$weston_pid"
+    expect_end 1 1 "the compositor was killed" "$(date +%s%N)"
     ;;
   *) die "no such kind: $kind" ;;
 esac
