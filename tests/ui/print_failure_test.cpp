@@ -19,6 +19,7 @@
 
 #include "common/fake_cups_server.h"
 #include "common/private_cups.h"
+#include "common/thread_limit.h"
 #include "common/time_factor.h"
 #include "form1_fixture.h"
 
@@ -505,6 +506,26 @@ class PrintFailureTest : public Form1Fixture {
     QTRY_VERIFY_WITH_TIMEOUT(cancels() == 1, 30000);
     QVERIFY(QTest::qWaitFor([&] { return form->PrintIdle(); }, 10000));
     StopFake();
+  }
+
+  // A process at its limit of threads: the press ends with the reason, and once threads can be
+  // had again the next press prints.
+  void aPressWithoutAThreadSaysSoAndTheNextPrints() {
+    ThreadLimit limit;
+    if (!limit.Usable()) QSKIP("no pids control group can be made here");
+    TypicalRoad();
+    ForgetCupsOutput();
+    QVERIFY(limit.Hold());
+    Click("PrintLoanButton1");
+    limit.Lift();
+    const QStringList faults = TakeFaultTexts();
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults.front().startsWith(kNotSent + "the program could not start a thread for it ("),
+             qPrintable(faults.front()));
+    QVERIFY(!form->Printing());
+    Click("PrintLoanButton1");
+    QCOMPARE(TakeFaultTexts(), QStringList());
+    QVERIFY(WaitForPrintedOutput());
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
