@@ -175,8 +175,11 @@ void PrintJob::Beside(std::function<void()> work, std::optional<Clock::time_poin
       try {
         work();
       } catch (const std::system_error& error) {
-        // Where a step starts a thread of its own (the watch on a connection's deadline).
-        fault = std::make_exception_ptr(ThreadNotStarted(error.what()));
+        // Where a step starts a thread of its own (the watch on a connection's deadline), the
+        // thread that could not be started is the reason.
+        fault = error.code() == std::errc::resource_unavailable_try_again
+                    ? std::make_exception_ptr(ThreadNotStarted(error.what()))
+                    : std::current_exception();
       } catch (...) {
         fault = std::current_exception();
       }
