@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "printing/cups_budget.h"
@@ -145,15 +144,10 @@ void Connection::Answer(const char* resource, Reply& reply) {
            (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
       body.append(piece, static_cast<std::size_t>(got));
     }
-    std::string_view from(body);
-    Ipp answer(Cups().ippNew());
-    if (answer && body.size() < kLongestAnswer &&
-        Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) ==
-            IPP_STATE_DATA) {
-      reply.ipp = std::move(answer);
-    } else {
-      reply.http = HTTP_STATUS_ERROR;
-    }
+    DecodedIpp answer = body.size() < kLongestAnswer ? DecodeIpp(body) : DecodedIpp{};
+    reply.ipp = std::move(answer.ipp);
+    if (!reply.ipp) reply.http = HTTP_STATUS_ERROR;
+    if (answer.outcome == DecodedIpp::kTooDeep) reply.unread = CupsAnswer::kTooDeep;
   } else if (status != HTTP_STATUS_ERROR) {
     Cups().httpFlush(http_);
   }
@@ -175,14 +169,6 @@ void Connection::Answer(const char* resource, Reply& reply) {
       reply.http = HTTP_STATUS_ERROR;
     }
   }
-}
-
-ssize_t Connection::ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
-  auto& from = *static_cast<std::string_view*>(context);
-  const std::size_t taken = std::min(count, from.size());
-  std::memcpy(bytes, from.data(), taken);
-  from.remove_prefix(taken);
-  return static_cast<ssize_t>(taken);
 }
 
 int Connection::ReconnectTime() const {
@@ -232,7 +218,7 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
   } else if (reply.http == HTTP_STATUS_FORBIDDEN) {
     answer.outcome = CupsAnswer::kForbidden;
   } else {
-    answer.outcome = CupsAnswer::kUnreadable;
+    answer.outcome = reply.unread;
     if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
       answer.error = std::to_string(reply.http) + " " + Cups().httpStatus(reply.http);
     }

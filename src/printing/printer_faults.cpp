@@ -47,6 +47,9 @@ constexpr Reason kReasons[] = {
     {CupsAnswer::kUnmade, "the request to the printing system (CUPS) could not be made"},
     {CupsAnswer::kNeedsEncryption,
      "the print server asks for an encrypted connection, and none could be made with it"},
+    {CupsAnswer::kTooDeep,
+     "the printing system (CUPS) gave an answer with collections nested deeper than any "
+     "printer's"},
 };
 
 // What a refusal's IPP status means, for a refusal that comes without words of the scheduler's

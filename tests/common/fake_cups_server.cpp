@@ -203,7 +203,10 @@ std::string IppAnswer(ipp_op_t operation, const Asked& asked, int requestId,
       std::string bytes;
       ippWriteIO(&bytes, AppendTo, 1, nullptr, answer);
       ippDelete(answer);
-      // The end tag is left off, and the list put after the rest.
+      // The end tag is left off, and the nesting and the list put after the rest.
+      if (behaviour.nesting > 0 && operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
+        bytes.insert(bytes.size() - 1, FakeCupsServer::NestedCollection(behaviour.nesting));
+      }
       return asked.paperList ? bytes.substr(0, bytes.size() - 1) + printer : bytes;
     }
     case IPP_OP_CREATE_JOB:
@@ -237,6 +240,33 @@ std::string HttpAnswer(std::string_view status, std::string_view type, std::stri
 }
 
 }  // namespace
+
+// Written byte by byte: libcups, which writes a collection by calling itself, would run out of
+// stack on the deepest.
+std::string FakeCupsServer::NestedCollection(int depth) {
+  std::string bytes;
+  const auto field = [&](std::string_view text) {
+    bytes += static_cast<char>(text.size() >> 8);
+    bytes += static_cast<char>(text.size() & 0xff);
+    bytes += text;
+  };
+  const auto attribute = [&](char tag, std::string_view name, std::string_view value) {
+    bytes += tag;
+    field(name);
+    field(value);
+  };
+  attribute(IPP_TAG_BEGIN_COLLECTION, "x-nested", "");
+  for (int level = 1; level < depth; ++level) {
+    attribute(IPP_TAG_MEMBERNAME, "", "c");
+    attribute(IPP_TAG_BEGIN_COLLECTION, "", "");
+  }
+  const char value[] = {static_cast<char>(depth >> 24), static_cast<char>(depth >> 16 & 0xff),
+                        static_cast<char>(depth >> 8 & 0xff), static_cast<char>(depth & 0xff)};
+  attribute(IPP_TAG_MEMBERNAME, "", "depth");
+  attribute(IPP_TAG_INTEGER, "", std::string_view(value, sizeof value));
+  for (int level = 0; level < depth; ++level) attribute(IPP_TAG_END_COLLECTION, "", "");
+  return bytes;
+}
 
 FakeCupsServer::FakeCupsServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
   char folder[] = "/tmp/fake-cups-XXXXXX";

@@ -60,6 +60,9 @@ class FakeCupsServer {
     int papers = 1;
     /// The IPP status of a kRefusal.
     int status = IPP_STATUS_ERROR_NOT_POSSIBLE;
+    /// When above 0, the printer's attributes (Get-Printer-Attributes) hold a collection that
+    /// holds a collection, and so on, this many deep.
+    int nesting = 0;
   };
 
   explicit FakeCupsServer(Behaviour behaviour);
@@ -67,6 +70,10 @@ class FakeCupsServer {
   ~FakeCupsServer();
   FakeCupsServer(const FakeCupsServer&) = delete;
   FakeCupsServer& operator=(const FakeCupsServer&) = delete;
+
+  /// The bytes of an attribute whose collection holds a collection, and so on, depth deep (as the
+  /// printer's attributes hold it for Behaviour::nesting), the innermost holding its depth.
+  static std::string NestedCollection(int depth);
 
   const std::string& Socket() const { return socket_; }
   /// The operations received so far, in order, as ippOpString names them ("Create-Job").

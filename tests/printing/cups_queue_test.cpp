@@ -21,6 +21,7 @@
 #include "common/table_case.h"
 #include "common/time_factor.h"
 #include "printing/cups_budget.h"
+#include "printing/ipp_decoding.h"
 
 namespace {
 
@@ -96,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
                    FakeCupsServer::kRedirectTo},
         LookupCase{"UpgradeToEncryptionThatFails", Answer::kUpgrade, CupsAnswer::kNeedsEncryption,
                    ""}),
+    table_case::CaseName());
+
+// A printer whose attributes nest collections within collections: as deep as the scan lets
+// libcups decode, the printer is found; deeper, the lookup ends with the reason, and libcups,
+// which decodes a collection by calling itself, never sees the message (10,000 deep overflowed the
+// stack of the thread that asks).
+struct NestingCase {
+  const char* name;
+  int depth;
+  CupsAnswer::Outcome outcome;
+};
+class NestedAttributes : public CupsQueueTest, public testing::WithParamInterface<NestingCase> {};
+
+TEST_P(NestedAttributes, AreReadOnlyAsDeepAsAnyPrintersAre) {
+  const NestingCase& c = GetParam();
+  FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, {}, {}};
+  behaviour.nesting = c.depth;
+  FakeCupsServer server(behaviour);
+  const CupsAnswer answer = Find(server);
+  EXPECT_EQ(answer.outcome, c.outcome);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
+  if (c.outcome == CupsAnswer::kDone) {
+    ASSERT_TRUE(answer.paper);
+    EXPECT_EQ(answer.paper->width, FakeCupsServer::Paper().width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CupsQueue, NestedAttributes,
+    testing::Values(NestingCase{"ThreeDeepAsPrintersNest", 3, CupsAnswer::kDone},
+                    NestingCase{"AtTheLimit", kDeepestCollection, CupsAnswer::kDone},
+                    NestingCase{"OnePastTheLimit", kDeepestCollection + 1, CupsAnswer::kTooDeep},
+                    NestingCase{"TenThousandDeep", 10000, CupsAnswer::kTooDeep}),
     table_case::CaseName());
 
 // A server that redirects every request, or asks for encryption that it cannot then make, gets

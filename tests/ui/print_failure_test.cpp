@@ -90,6 +90,13 @@ std::function<bool()> UseFakeRefusingTheJob(int status) {
   return UseFakeBehaving(behaviour);
 }
 
+// A stand-in whose printer's attributes nest collections depth deep.
+std::function<bool()> UseFakeNesting(int depth) {
+  FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
+  behaviour.nesting = depth;
+  return UseFakeBehaving(behaviour);
+}
+
 // The requests the stand-in was sent, and the private scheduler back in its place.
 std::vector<std::string> fakeOperations;
 bool StopFake() {
@@ -281,6 +288,10 @@ const FailureCase kFailures[] = {
      UseFakeRefusingTheJob(0x0300),
      kNotSent + "the print server redirected the request elsewhere (IPP status 768).", 5, StopFake,
      kRefusedJob},
+    {"printer's attributes nested 10,000 deep", false, false, UseFakeNesting(10000),
+     kNotSent + "the printing system (CUPS) gave an answer with collections nested deeper than any "
+                "printer's.",
+     5, StopFake, kLookup},
 };
 
 }  // namespace
