@@ -33,7 +33,7 @@ std::string Text(std::string_view& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 7) return 0;
   CupsAnswer answer;
-  answer.outcome = static_cast<CupsAnswer::Outcome>(data[0] % (CupsAnswer::kTooDeep + 1));
+  answer.outcome = static_cast<CupsAnswer::Outcome>(data[0] % (CupsAnswer::kConnectionClosed + 1));
   std::memcpy(&answer.status, data + 1, sizeof answer.status);
   answer.chosenBy = static_cast<LpOptions::ChoiceSource>(data[5] % 5);
   answer.keptQueue = data[6] & 1;

@@ -24,8 +24,8 @@ struct Reply {
   /// The server asked for an encrypted connection (HTTP 426) on the way.
   bool upgradeAsked = false;
   /// What became of an answer that was not read, when it was neither an HTTP error nor one
-  /// of the HTTP statuses above: kUnreadable (bytes that were not an answer of IPP), or
-  /// kTooDeep.
+  /// of the HTTP statuses above: kUnreadable (bytes came that were not an answer of IPP),
+  /// kTooDeep, or kConnectionClosed (no byte came before the connection ended).
   CupsAnswer::Outcome unread = CupsAnswer::kUnreadable;
 
   /// The scheduler did what was asked: a status of the successful class (0x0000 to 0x00ff).
@@ -81,6 +81,9 @@ class Connection {
   static int KeepWaiting(http_t*, void* data);
   /// Reads the answer to a request that was sent, into reply.
   void Answer(const char* resource, Reply& reply);
+  /// Whether the connection ends before a byte of the answer to the request sent comes; waits
+  /// for that byte, or the end, until the deadline.
+  bool ClosedUnanswered();
   /// The time left to the deadline, for libcups's reconnections, in milliseconds.
   int ReconnectTime() const;
   void Watch();

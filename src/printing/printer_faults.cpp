@@ -50,6 +50,8 @@ constexpr Reason kReasons[] = {
     {CupsAnswer::kTooDeep,
      "the printing system (CUPS) gave an answer with collections nested deeper than any "
      "printer's"},
+    {CupsAnswer::kConnectionClosed,
+     "the printing system (CUPS) closed the connection before it answered; it may have stopped"},
 };
 
 // What a refusal's IPP status means, for a refusal that comes without words of the scheduler's

@@ -29,6 +29,9 @@ class FakeCupsServer {
     kRedirect,        // "302 Found", to kRedirectTo
     kUpgrade,         // "426 Upgrade Required" to TLS, which the server then cannot speak
     kRefusal,         // an IPP answer with the behaviour's status and no status-message
+    kCutMidRequest,   // the request's head and the start of its body read, then the connection
+                      // closed without a byte of answer, the rest (the document) left unread
+    kCloseSilently,   // the whole request read, then the connection closed without a byte
   };
 
   /// Where kRedirect sends the request.
@@ -78,13 +81,16 @@ class FakeCupsServer {
   const std::string& Socket() const { return socket_; }
   /// The operations received so far, in order, as ippOpString names them ("Create-Job").
   std::vector<std::string> Operations() const;
-  /// The queues the requests named by their printer-uri, decoded, in order ("" for none).
+  /// The queues the requests named by their printer-uri, decoded, in order ("" for none, and for
+  /// a request that kCutMidRequest left unread).
   std::vector<std::string> Queues() const;
 
  private:
   void Accept();
   void Serve(int client);
   void Respond(int client, const std::string& request);
+  Answer AnswerTo(ipp_op_t operation) const;
+  void Record(ipp_op_t operation, const std::string& queue);
   /// Waits until the server stops or seconds have passed; false when it stops.
   bool Pause(double seconds);
 

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Redirected", Answer::kRedirect, CupsAnswer::kRedirected,
                    FakeCupsServer::kRedirectTo},
         LookupCase{"UpgradeToEncryptionThatFails", Answer::kUpgrade, CupsAnswer::kNeedsEncryption,
+                   ""},
+        LookupCase{"ClosedWithoutAnswering", Answer::kCloseSilently, CupsAnswer::kConnectionClosed,
                    ""}),
     table_case::CaseName());
 
@@ -402,7 +404,38 @@ INSTANTIATE_TEST_SUITE_P(
                      {{IPP_OP_CREATE_JOB, Answer::kGarbage}},
                      CupsAnswer::kUnreadable,
                      false,
+                     {"Create-Job"}},
+        HandOverCase{"ConnectionClosedInTheDocumentJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kCutMidRequest}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"ConnectionClosedAfterTheDocumentJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kCloseSilently}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"ConnectionClosedBeforeAJobNothingToCancel",
+                     {{IPP_OP_CREATE_JOB, Answer::kCloseSilently}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
                      {"Create-Job"}}),
     table_case::CaseName());
+
+// A scheduler that goes away while a document larger than the socket's buffers is being
+// written: the write fails, and the reason is the connection's end, not an answer that could not
+// be read. Given a press's whole allowance, so that a loaded machine cannot make it a time-out.
+TEST_F(CupsQueueTest, AConnectionClosedWhileTheDocumentIsWrittenSaysSo) {
+  FakeCupsServer server({{{IPP_OP_SEND_DOCUMENT, Answer::kCutMidRequest}}, Answer::kIpp, {}, {}});
+  const std::string document = "%PDF-1.4\n" + std::string(std::size_t{16} << 20, 'x');
+  const CupsAnswer answer =
+      Ask(server, [&](CupsDeadline) {
+        return SubmitCupsJob("fake", document, {}, Clock::now() + kCupsAnswerTime);
+      }).first;
+  EXPECT_EQ(answer.outcome, CupsAnswer::kConnectionClosed);
+  EXPECT_FALSE(answer.mayStillPrint);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"Create-Job", "Send-Document", "Cancel-Job"}));
+}
 
 }  // namespace

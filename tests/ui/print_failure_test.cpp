@@ -51,6 +51,9 @@ constexpr qint64 kLongestStill = 1000;
 const QString kNoAnswer = kNotSent + "the printing system (CUPS) did not answer within 8 seconds.";
 const QString kUnreadable =
     kNotSent + "the printing system (CUPS) gave an answer that could not be read.";
+const QString kClosed =
+    kNotSent +
+    "the printing system (CUPS) closed the connection before it answered; it may have stopped.";
 const QString kNoRoom =
     "The report cannot be printed: the printable area of the printer's paper is too small to "
     "hold a line of it.";
@@ -292,6 +295,12 @@ const FailureCase kFailures[] = {
      kNotSent + "the printing system (CUPS) gave an answer with collections nested deeper than any "
                 "printer's.",
      5, StopFake, kLookup},
+    {"scheduler closes the connection partway through the document", false, false,
+     UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kCutMidRequest}}), kClosed, 5, StopFake,
+     kTakenJob},
+    {"scheduler closes the connection without answering", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCloseSilently}}), kClosed, 5, StopFake,
+     kLookup},
 };
 
 }  // namespace
