@@ -301,6 +301,10 @@ const FailureCase kFailures[] = {
     {"scheduler closes the connection without answering", false, false,
      UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCloseSilently}}), kClosed, 5, StopFake,
      kLookup},
+    {"printer refuses the job with a status libcups names in parentheses", false, false,
+     UseFakeRefusingTheJob(0x0416),
+     kNotSent + "the printer refused the request (client-error-ignored-all-notifications).", 5,
+     StopFake, kRefusedJob},
 };
 
 }  // namespace
