@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -13,37 +12,6 @@ constexpr unsigned char kBeginCollection = 0x34;
 constexpr unsigned char kEndCollection = 0x37;
 constexpr unsigned char kMemberName = 0x4a;
 constexpr unsigned char kExtension = 0x7f;
-
-// The front of a message, taken a field at a time; nothing is taken that is not there.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-
-  std::optional<unsigned char> Byte() {
-    if (bytes_.empty()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(bytes_.front());
-    bytes_.remove_prefix(1);
-    return byte;
-  }
-  // A name's or a value's length: two bytes, most significant first, and no more than IPP
-  // allows.
-  std::optional<std::size_t> Length() {
-    const std::optional<unsigned char> high = Byte();
-    const std::optional<unsigned char> low = high ? Byte() : std::nullopt;
-    if (!low) return std::nullopt;
-    const std::size_t length = std::size_t{*high} << 8 | *low;
-    if (length > IPP_MAX_LENGTH) return std::nullopt;
-    return length;
-  }
-  bool Skip(std::size_t count) {
-    if (count > bytes_.size()) return false;
-    bytes_.remove_prefix(count);
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-};
 
 ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
   auto& from = *static_cast<std::string_view*>(context);
@@ -56,37 +24,46 @@ ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
 }  // namespace
 
 // Follows libcups's framing wherever libcups decodes the message, so that no collection can be
-// hidden from the count; where the two could part, the message is refused.
+// hidden from the count; where the two could part, the message is refused. Plain indices, no
+// calls per field: a printer's 20,000 papers are 600,000 attributes.
 DecodedIpp::Outcome ScanIpp(std::string_view bytes) {
-  Reader reader(bytes);
-  // The version, the operation or status, and the request's number.
-  if (!reader.Skip(8)) return DecodedIpp::kMalformed;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  // The version, the operation or status, and the request's number come first.
+  std::size_t at = 8;
+  // Takes a name's or a value's length off the front; false when its two bytes are not there, or
+  // it is longer than IPP allows or than what is left.
+  const auto field = [&](std::size_t& length) {
+    if (size - at < 2) return false;
+    length = std::size_t{data[at]} << 8 | data[at + 1];
+    at += 2;
+    return length <= IPP_MAX_LENGTH && length <= size - at;
+  };
   int depth = 0;
-  for (;;) {
-    const std::optional<unsigned char> tag = reader.Byte();
-    if (!tag) return DecodedIpp::kMalformed;
+  while (at < size) {
+    const unsigned char tag = data[at++];
     // libcups's versions frame an extension tag differently (four bytes of tag follow it, or
     // not), and no type is registered for one: no printer sends it.
-    if (*tag == kExtension) return DecodedIpp::kMalformed;
+    if (tag == kExtension) return DecodedIpp::kMalformed;
     // Inside a collection libcups would take the end as the collection's, and read on.
-    if (*tag == kEndOfAttributes) {
-      return depth == 0 ? DecodedIpp::kDecoded : DecodedIpp::kMalformed;
-    }
-    if (*tag < kFirstValueTag) continue;
-    const std::optional<std::size_t> name = reader.Length();
+    if (tag == kEndOfAttributes) return depth == 0 ? DecodedIpp::kDecoded : DecodedIpp::kMalformed;
+    if (tag < kFirstValueTag) continue;
+    std::size_t name = 0;
+    std::size_t value = 0;
     // libcups reads no name after these two, and would take a name given as the value's length.
-    if (!name || ((*tag == kEndCollection || *tag == kMemberName) && *name != 0) ||
-        !reader.Skip(*name)) {
+    if (!field(name) || ((tag == kEndCollection || tag == kMemberName) && name != 0)) {
       return DecodedIpp::kMalformed;
     }
-    const std::optional<std::size_t> value = reader.Length();
-    if (!value || !reader.Skip(*value)) return DecodedIpp::kMalformed;
-    if (*tag == kBeginCollection || *tag == kEndCollection) {
-      if (*value != 0) return DecodedIpp::kMalformed;
-      if (*tag == kBeginCollection && ++depth > kDeepestCollection) return DecodedIpp::kTooDeep;
-      if (*tag == kEndCollection && --depth < 0) return DecodedIpp::kMalformed;
+    at += name;
+    if (!field(value)) return DecodedIpp::kMalformed;
+    at += value;
+    if (tag == kBeginCollection || tag == kEndCollection) {
+      if (value != 0) return DecodedIpp::kMalformed;
+      if (tag == kBeginCollection && ++depth > kDeepestCollection) return DecodedIpp::kTooDeep;
+      if (tag == kEndCollection && --depth < 0) return DecodedIpp::kMalformed;
     }
   }
+  return DecodedIpp::kMalformed;
 }
 
 DecodedIpp DecodeIpp(std::string_view bytes) {
