@@ -4,7 +4,9 @@
 // for libcups to decode. libcups decodes a collection by calling itself for it, so a message whose
 // collections nest thousands deep (a few hundred kilobytes) overflows the stack of the thread that
 // reads it; the bytes are scanned for their depth first, without recursion, and a message deeper
-// than any printer's is refused undecoded.
+// than any printer's is refused undecoded. The scan, not a larger stack for that thread: a stack
+// holds only a depth that something else bounds, and the scan is that bound, in one place that
+// the fuzz target exercises too.
 
 #include <cups/ipp.h>
 
