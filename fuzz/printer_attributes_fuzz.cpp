@@ -1,17 +1,16 @@
-// Reads arbitrary bytes as an IPP message, as libcups reads a scheduler's answer (ippReadIO, from
+// Reads arbitrary bytes as an IPP message, as the program reads a scheduler's answer (DecodeIpp:
+// the bytes scanned for their framing and their collections' depth, then decoded by libcups from
 // memory), and gives what it read to the functions that find a printer's paper and defaults in
-// it, with each kind of saved paper option. Besides crashes, hangs and sanitizer reports it
+// it, with each kind of saved paper option. Besides crashes, hangs and sanitizer reports (among
+// them a stack that a message nested too deep for the scan's limit would overflow in libcups) it
 // checks that a paper found is one the printer or the saved option gave.
-#include <cups/cups.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "printing/ipp_decoding.h"
 #include "printing/printer_attributes.h"
 
 namespace {
@@ -21,14 +20,6 @@ void Check(bool condition, const char* what) {
     std::fprintf(stderr, "check failed: %s\n", what);
     std::abort();
   }
-}
-
-ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
-  auto& from = *static_cast<std::string_view*>(context);
-  const std::size_t taken = std::min(count, from.size());
-  std::memcpy(bytes, from.data(), taken);
-  from.remove_prefix(taken);
-  return static_cast<ssize_t>(taken);
 }
 
 // The saved options a lookup may bring: none, a paper by its PWG name, by the driver's name with
@@ -43,9 +34,10 @@ const std::vector<JobOption> kSaved[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view from(reinterpret_cast<const char*>(data), size);
-  ipp_t* printer = ippNew();
-  if (ippReadIO(&from, ReadFrom, 1, nullptr, printer) == IPP_STATE_DATA) {
+  const DecodedIpp decoded = DecodeIpp(std::string_view(reinterpret_cast<const char*>(data), size));
+  Check((decoded.outcome == DecodedIpp::kDecoded) == (decoded.ipp != nullptr),
+        "a message exactly when it was decoded");
+  if (ipp_t* printer = decoded.ipp.get()) {
     IsClass(printer);
     for (const std::vector<JobOption>& saved : kSaved) {
       NeedsPaperList(printer, saved);
@@ -56,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  ippDelete(printer);
   return 0;
 }

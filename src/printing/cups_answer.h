@@ -46,6 +46,8 @@ struct CupsAnswer {
     kRedirected,        // the server sent the request elsewhere (HTTP 3xx; see error: where to)
     kNeedsEncryption,   // the server asks for an encrypted connection (HTTP 426), and none that
                         // it answered could be made
+    kTooDeep,           // the answer nests collections deeper than any printer's, and was not read
+    kConnectionClosed,  // the scheduler closed the connection before a byte of its answer came
   };
   /// An answer with only its outcome (and, for the outcomes about it, the print server's name).
   static CupsAnswer Of(Outcome outcome, std::string server = {}) {

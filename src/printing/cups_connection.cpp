@@ -1,11 +1,12 @@
 #include "printing/cups_connection.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <string>
 
 #include "printing/cups_budget.h"
@@ -134,7 +135,13 @@ void Connection::Answer(const char* resource, Reply& reply) {
     return state == HTTP_STATE_POST_RECV || state == HTTP_STATE_POST_SEND;
   };
   http_status_t status = Cups().httpGetStatus(http_);
-  while (posting() && (status = Cups().httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
+  while (posting()) {
+    // Each time libcups has taken in all that came (an interim "100 Continue" may have come
+    // first), whether the connection ends before the answer's first byte.
+    if (Cups().httpGetReady(http_) == 0 && ClosedUnanswered()) {
+      reply.unread = CupsAnswer::kConnectionClosed;
+    }
+    if ((status = Cups().httpUpdate(http_)) != HTTP_STATUS_CONTINUE) break;
   }
   reply.http = status;
   if (status == HTTP_STATUS_OK) {
@@ -145,15 +152,10 @@ void Connection::Answer(const char* resource, Reply& reply) {
            (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
       body.append(piece, static_cast<std::size_t>(got));
     }
-    std::string_view from(body);
-    Ipp answer(Cups().ippNew());
-    if (answer && body.size() < kLongestAnswer &&
-        Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) ==
-            IPP_STATE_DATA) {
-      reply.ipp = std::move(answer);
-    } else {
-      reply.http = HTTP_STATUS_ERROR;
-    }
+    DecodedIpp answer = body.size() < kLongestAnswer ? DecodeIpp(body) : DecodedIpp{};
+    reply.ipp = std::move(answer.ipp);
+    if (!reply.ipp) reply.http = HTTP_STATUS_ERROR;
+    if (answer.outcome == DecodedIpp::kTooDeep) reply.unread = CupsAnswer::kTooDeep;
   } else if (status != HTTP_STATUS_ERROR) {
     Cups().httpFlush(http_);
   }
@@ -177,12 +179,27 @@ void Connection::Answer(const char* resource, Reply& reply) {
   }
 }
 
-ssize_t Connection::ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count) {
-  auto& from = *static_cast<std::string_view*>(context);
-  const std::size_t taken = std::min(count, from.size());
-  std::memcpy(bytes, from.data(), taken);
-  from.remove_prefix(taken);
-  return static_cast<ssize_t>(taken);
+// Told from the socket itself, before libcups reads from it: libcups says the same (EPIPE) of a
+// connection that ended before the status line and of one that ended within it, having taken
+// the line's first bytes in; those bytes were an answer, if one that cannot be read.
+bool Connection::ClosedUnanswered() {
+  // The end of the request may still be in libcups's buffer, and no answer comes before it has
+  // gone; a write that fails here fails as the scheduler goes away, and is told below.
+  Cups().httpFlushWrite(http_);
+  const int socket = Cups().httpGetFd(http_);
+  if (socket < 0) return false;
+  // The watch shuts the socket down at the deadline, which ends this wait too; on a socket that
+  // libcups has connected anew the wait ends at the deadline itself.
+  pollfd ready{socket, POLLIN, 0};
+  int waited;
+  do {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    waited = poll(&ready, 1, static_cast<int>(std::clamp<long long>(left, 0, 60000)));
+  } while ((waited < 0 && errno == EINTR) || (waited == 0 && Clock::now() < deadline_));
+  char byte;
+  const ssize_t got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && (errno == ECONNRESET || errno == EPIPE));
 }
 
 int Connection::ReconnectTime() const {
@@ -232,7 +249,7 @@ CupsAnswer Connection::Failure(const Reply& reply) const {
   } else if (reply.http == HTTP_STATUS_FORBIDDEN) {
     answer.outcome = CupsAnswer::kForbidden;
   } else {
-    answer.outcome = CupsAnswer::kUnreadable;
+    answer.outcome = reply.unread;
     if (reply.http >= HTTP_STATUS_MULTIPLE_CHOICES) {
       answer.error = std::to_string(reply.http) + " " + Cups().httpStatus(reply.http);
     }

@@ -13,11 +13,7 @@
 
 #include "printing/cups_answer.h"
 #include "printing/cups_library.h"
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { Cups().ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+#include "printing/ipp_decoding.h"
 
 /// The answer to one request: the scheduler's IPP message, or none, with the HTTP status then.
 struct Reply {
@@ -27,6 +23,10 @@ struct Reply {
   std::string location;
   /// The server asked for an encrypted connection (HTTP 426) on the way.
   bool upgradeAsked = false;
+  /// What became of an answer that was not read, when it was neither an HTTP error nor one
+  /// of the HTTP statuses above: kUnreadable (bytes came that were not an answer of IPP),
+  /// kTooDeep, or kConnectionClosed (no byte came before the connection ended).
+  CupsAnswer::Outcome unread = CupsAnswer::kUnreadable;
 
   /// The scheduler did what was asked: a status of the successful class (0x0000 to 0x00ff).
   bool Succeeded() const { return ipp && Cups().ippGetStatusCode(ipp.get()) < 0x0100; }
@@ -81,7 +81,9 @@ class Connection {
   static int KeepWaiting(http_t*, void* data);
   /// Reads the answer to a request that was sent, into reply.
   void Answer(const char* resource, Reply& reply);
-  static ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, std::size_t count);
+  /// Whether the connection ends before a byte of the answer to the request sent comes; waits
+  /// for that byte, or the end, until the deadline.
+  bool ClosedUnanswered();
   /// The time left to the deadline, for libcups's reconnections, in milliseconds.
   int ReconnectTime() const;
   void Watch();

@@ -15,8 +15,9 @@
   X(cupsFileClose) X(cupsFileOpenFd) X(cupsFileRead) X(cupsFreeOptions) X(cupsParseOptions)     \
   X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2) X(cupsUser) X(cupsWriteRequestData)    \
   X(httpAddrFreeList) X(httpAddrGetList) X(httpAssembleURI) X(httpClose) X(httpConnect2)        \
-  X(httpEncryption) X(httpFlush) X(httpGetFd) X(httpGetField) X(httpGetState) X(httpGetStatus)  \
-  X(httpRead2) X(httpReconnect2) X(httpSetTimeout) X(httpStatus) X(httpUpdate) X(httpWrite2)    \
+  X(httpEncryption) X(httpFlush) X(httpFlushWrite) X(httpGetFd) X(httpGetField)                 \
+  X(httpGetReady) X(httpGetState) X(httpGetStatus) X(httpRead2) X(httpReconnect2)               \
+  X(httpSetTimeout) X(httpStatus) X(httpUpdate) X(httpWrite2)                                   \
   X(ippAddBoolean) X(ippAddInteger) X(ippAddString) X(ippAddStrings) X(ippCopyAttribute)        \
   X(ippDelete) X(ippErrorString) X(ippFindAttribute) X(ippFirstAttribute) X(ippGetCollection)   \
   X(ippGetCount) X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString)             \

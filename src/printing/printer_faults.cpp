@@ -1,6 +1,7 @@
 #include "printing/printer_faults.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string_view>
 
@@ -47,6 +48,11 @@ constexpr Reason kReasons[] = {
     {CupsAnswer::kUnmade, "the request to the printing system (CUPS) could not be made"},
     {CupsAnswer::kNeedsEncryption,
      "the print server asks for an encrypted connection, and none could be made with it"},
+    {CupsAnswer::kTooDeep,
+     "the printing system (CUPS) gave an answer with collections nested deeper than any "
+     "printer's"},
+    {CupsAnswer::kConnectionClosed,
+     "the printing system (CUPS) closed the connection before it answered; it may have stopped"},
 };
 
 // What a refusal's IPP status means, for a refusal that comes without words of the scheduler's
@@ -99,13 +105,43 @@ constexpr ClassWords kClassWords[] = {
     {0x0500, 0x05ff, "the printer failed to carry out the request"},
 };
 
+// Text without the blanks and full stops that end it: every sentence gets one full stop, at the
+// end of the whole message.
+std::string_view WithoutEnd(std::string_view text) {
+  while (!text.empty() &&
+         (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back())))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Text without blanks around it and without the parentheses that enclose it whole.
+std::string_view Unbracketed(std::string_view text) {
+  for (;;) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+      text.remove_prefix(1);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+      text.remove_suffix(1);
+    }
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+    text = text.substr(1, text.size() - 2);
+  }
+}
+
 // A refusal in the user's words: the scheduler's own message when it gave one that says more
 // than the status's keyword, else the words for the status, with its keyword (or, for a status
 // libcups has no name for, its number; never the hexadecimal code libcups would give).
 std::string RefusalOf(const CupsAnswer& answer) {
-  const char* keyword = Cups().ippErrorString(static_cast<ipp_status_t>(answer.status));
-  const bool named = keyword && std::string_view(keyword).substr(0, 2) != "0x";
-  if (!answer.error.empty() && answer.error != keyword) return answer.error;
+  const char* name = Cups().ippErrorString(static_cast<ipp_status_t>(answer.status));
+  // libcups puts the names of withdrawn statuses in parentheses, "(successful-ok-but-cancel-
+  // subscription)"; the keyword is put in parentheses once, below.
+  const std::string_view keyword = Unbracketed(name ? name : "");
+  const bool named = !keyword.empty() && keyword.substr(0, 2) != "0x";
+  // A message that is the keyword, bare or in parentheses, with a full stop or without, says
+  // nothing more.
+  const std::string_view message = Unbracketed(WithoutEnd(answer.error));
+  if (!message.empty() && message != keyword) return answer.error;
   std::string_view words = "the printing system (CUPS) answered with an unknown status";
   const auto status =
       std::find_if(std::begin(kStatusWords), std::end(kStatusWords),
@@ -213,13 +249,15 @@ EPrinter PrinterFault(const CupsAnswer& answer, CupsStep step) {
       !answer.keptQueue) {
     return EPrinter("There is no default printer currently selected");
   }
-  std::string message = kNotSent + ReasonOf(answer);
+  // Each sentence ends with one full stop of its own, whatever ends the scheduler's words (a
+  // full stop, a parenthesis, a quotation mark, nothing), which the fault box would not end; a
+  // sentence of the scheduler's that ends in "!" or "?" keeps its own end.
+  std::string message = kNotSent + std::string(WithoutEnd(ReasonOf(answer)));
+  if (message.back() != '!' && message.back() != '?') message += '.';
   if (answer.mayStillPrint) {
     message +=
-        ". The printing system had taken the report and could not be told to cancel it, so the "
-        "report may still print when the printing system recovers";
+        " The printing system had taken the report and could not be told to cancel it, so the "
+        "report may still print when the printing system recovers.";
   }
-  // A sentence that ends with a status's keyword in parentheses still ends with a full stop.
-  if (message.back() == ')') message += '.';
   return EPrinter(message);
 }

@@ -81,6 +81,24 @@ std::optional<std::string> TakeBody(int fd, std::string& buffer, const std::stri
   }
 }
 
+// The operation of a request whose head was taken, from the front of its body, which is left
+// in buffer: libcups sends the request's first bytes in the body's first chunk.
+std::optional<ipp_op_t> OperationAhead(int fd, std::string& buffer, const std::string& head) {
+  const bool chunked = Field(head, "transfer-encoding") == "chunked";
+  if (!chunked && std::strtoul(Field(head, "content-length").c_str(), nullptr, 10) < 4) {
+    return std::nullopt;
+  }
+  for (;;) {
+    const std::size_t line = chunked ? buffer.find("\r\n") : 0;
+    const std::size_t at = chunked && line != std::string::npos ? line + 2 : 0;
+    if ((!chunked || line != std::string::npos) && buffer.size() >= at + 4) {
+      return static_cast<ipp_op_t>(static_cast<unsigned char>(buffer[at + 2]) << 8 |
+                                   static_cast<unsigned char>(buffer[at + 3]));
+    }
+    if (!ReadMore(fd, buffer)) return std::nullopt;
+  }
+}
+
 ssize_t AppendTo(void* context, ipp_uchar_t* bytes, size_t count) {
   static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
   return static_cast<ssize_t>(count);
@@ -203,7 +221,10 @@ std::string IppAnswer(ipp_op_t operation, const Asked& asked, int requestId,
       std::string bytes;
       ippWriteIO(&bytes, AppendTo, 1, nullptr, answer);
       ippDelete(answer);
-      // The end tag is left off, and the list put after the rest.
+      // The end tag is left off, and the nesting and the list put after the rest.
+      if (behaviour.nesting > 0 && operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
+        bytes.insert(bytes.size() - 1, FakeCupsServer::NestedCollection(behaviour.nesting));
+      }
       return asked.paperList ? bytes.substr(0, bytes.size() - 1) + printer : bytes;
     }
     case IPP_OP_CREATE_JOB:
@@ -237,6 +258,33 @@ std::string HttpAnswer(std::string_view status, std::string_view type, std::stri
 }
 
 }  // namespace
+
+// Written byte by byte: libcups, which writes a collection by calling itself, would run out of
+// stack on the deepest.
+std::string FakeCupsServer::NestedCollection(int depth) {
+  std::string bytes;
+  const auto field = [&](std::string_view text) {
+    bytes += static_cast<char>(text.size() >> 8);
+    bytes += static_cast<char>(text.size() & 0xff);
+    bytes += text;
+  };
+  const auto attribute = [&](char tag, std::string_view name, std::string_view value) {
+    bytes += tag;
+    field(name);
+    field(value);
+  };
+  attribute(IPP_TAG_BEGIN_COLLECTION, "x-nested", "");
+  for (int level = 1; level < depth; ++level) {
+    attribute(IPP_TAG_MEMBERNAME, "", "c");
+    attribute(IPP_TAG_BEGIN_COLLECTION, "", "");
+  }
+  const char value[] = {static_cast<char>(depth >> 24), static_cast<char>(depth >> 16 & 0xff),
+                        static_cast<char>(depth >> 8 & 0xff), static_cast<char>(depth & 0xff)};
+  attribute(IPP_TAG_MEMBERNAME, "", "depth");
+  attribute(IPP_TAG_INTEGER, "", std::string_view(value, sizeof value));
+  for (int level = 0; level < depth; ++level) attribute(IPP_TAG_END_COLLECTION, "", "");
+  return bytes;
+}
 
 FakeCupsServer::FakeCupsServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
   char folder[] = "/tmp/fake-cups-XXXXXX";
@@ -320,6 +368,12 @@ void FakeCupsServer::Serve(int client) {
     if (Field(*head, "expect") == "100-continue") {
       if (!SendAll(client, "HTTP/1.1 100 Continue\r\n\r\n")) return;
     }
+    if (const std::optional<ipp_op_t> operation = OperationAhead(client, buffer, *head);
+        operation && AnswerTo(*operation) == Answer::kCutMidRequest) {
+      Record(*operation, {});
+      shutdown(client, SHUT_RDWR);
+      return;
+    }
     const std::optional<std::string> body = TakeBody(client, buffer, *head);
     // A request without IPP in it (libcups's "OPTIONS *" that asks for TLS): the server does not
     // know it, and ends the connection.
@@ -336,13 +390,8 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
   const auto operation = static_cast<ipp_op_t>(byte(2) << 8 | byte(3));
   const int requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
   const Asked asked = AskedBy(request);
-  {
-    const std::lock_guard lock(mutex_);
-    operations_.emplace_back(ippOpString(operation));
-    queues_.push_back(asked.queue);
-  }
-  const auto chosen = behaviour_.answers.find(operation);
-  Answer answer = chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
+  Record(operation, asked.queue);
+  Answer answer = AnswerTo(operation);
   const std::string ipp = IppAnswer(operation, asked, requestId, behaviour_, printerAnswer_);
   {
     // Frozen, the server answers nothing until it is thawed; the request that froze it, never.
@@ -421,9 +470,23 @@ void FakeCupsServer::Respond(int client, const std::string& request) {
               "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n"
               "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n");
       return;
+    case Answer::kCutMidRequest:
+    case Answer::kCloseSilently:
+      break;
   }
   // The connection ends here: the client sees its end.
   shutdown(client, SHUT_RDWR);
+}
+
+FakeCupsServer::Answer FakeCupsServer::AnswerTo(ipp_op_t operation) const {
+  const auto chosen = behaviour_.answers.find(operation);
+  return chosen != behaviour_.answers.end() ? chosen->second : behaviour_.otherwise;
+}
+
+void FakeCupsServer::Record(ipp_op_t operation, const std::string& queue) {
+  const std::lock_guard lock(mutex_);
+  operations_.emplace_back(ippOpString(operation));
+  queues_.push_back(queue);
 }
 
 bool FakeCupsServer::Pause(double seconds) {

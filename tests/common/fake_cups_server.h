@@ -32,6 +32,9 @@ class FakeCupsServer {
     kFreeze,          // reads the request, then answers nothing at all, neither this request
                       // nor any other, until Thaw(): a scheduler stopped with SIGSTOP (and
                       // resumed: the same request is answered as kIpp afterwards)
+    kCutMidRequest,   // the request's head and the start of its body read, then the connection
+                      // closed without a byte of answer, the rest (the document) left unread
+    kCloseSilently,   // the whole request read, then the connection closed without a byte
   };
 
   /// Where kRedirect sends the request.
@@ -63,6 +66,9 @@ class FakeCupsServer {
     int papers = 1;
     /// The IPP status of a kRefusal.
     int status = IPP_STATUS_ERROR_NOT_POSSIBLE;
+    /// When above 0, the printer's attributes (Get-Printer-Attributes) hold a collection that
+    /// holds a collection, and so on, this many deep.
+    int nesting = 0;
   };
 
   explicit FakeCupsServer(Behaviour behaviour);
@@ -71,10 +77,15 @@ class FakeCupsServer {
   FakeCupsServer(const FakeCupsServer&) = delete;
   FakeCupsServer& operator=(const FakeCupsServer&) = delete;
 
+  /// The bytes of an attribute whose collection holds a collection, and so on, depth deep (as the
+  /// printer's attributes hold it for Behaviour::nesting), the innermost holding its depth.
+  static std::string NestedCollection(int depth);
+
   const std::string& Socket() const { return socket_; }
   /// The operations received so far, in order, as ippOpString names them ("Create-Job").
   std::vector<std::string> Operations() const;
-  /// The queues the requests named by their printer-uri, decoded, in order ("" for none).
+  /// The queues the requests named by their printer-uri, decoded, in order ("" for none, and for
+  /// a request that kCutMidRequest left unread).
   std::vector<std::string> Queues() const;
   /// The operations answered as a scheduler answers them (kIpp), in order.
   std::vector<std::string> Answered() const;
@@ -85,6 +96,8 @@ class FakeCupsServer {
   void Accept();
   void Serve(int client);
   void Respond(int client, const std::string& request);
+  Answer AnswerTo(ipp_op_t operation) const;
+  void Record(ipp_op_t operation, const std::string& queue);
   /// Waits until the server stops or seconds have passed; false when it stops.
   bool Pause(double seconds);
 

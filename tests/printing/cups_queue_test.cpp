@@ -21,6 +21,7 @@
 #include "common/table_case.h"
 #include "common/time_factor.h"
 #include "printing/cups_budget.h"
+#include "printing/ipp_decoding.h"
 
 namespace {
 
@@ -95,7 +96,43 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Redirected", Answer::kRedirect, CupsAnswer::kRedirected,
                    FakeCupsServer::kRedirectTo},
         LookupCase{"UpgradeToEncryptionThatFails", Answer::kUpgrade, CupsAnswer::kNeedsEncryption,
+                   ""},
+        LookupCase{"ClosedWithoutAnswering", Answer::kCloseSilently, CupsAnswer::kConnectionClosed,
                    ""}),
+    table_case::CaseName());
+
+// A printer whose attributes nest collections within collections: as deep as the scan lets
+// libcups decode, the printer is found; deeper, the lookup ends with the reason, and libcups,
+// which decodes a collection by calling itself, never sees the message (10,000 deep overflowed the
+// stack of the thread that asks).
+struct NestingCase {
+  const char* name;
+  int depth;
+  CupsAnswer::Outcome outcome;
+};
+class NestedAttributes : public CupsQueueTest, public testing::WithParamInterface<NestingCase> {};
+
+TEST_P(NestedAttributes, AreReadOnlyAsDeepAsAnyPrintersAre) {
+  const NestingCase& c = GetParam();
+  FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, {}, {}};
+  behaviour.nesting = c.depth;
+  FakeCupsServer server(behaviour);
+  const CupsAnswer answer = Find(server);
+  EXPECT_EQ(answer.outcome, c.outcome);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
+  if (c.outcome == CupsAnswer::kDone) {
+    ASSERT_TRUE(answer.paper);
+    EXPECT_EQ(answer.paper->width, FakeCupsServer::Paper().width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CupsQueue, NestedAttributes,
+    testing::Values(NestingCase{"ThreeDeepAsPrintersNest", 3, CupsAnswer::kDone},
+                    NestingCase{"AtTheLimit", kDeepestCollection, CupsAnswer::kDone},
+                    NestingCase{"OnePastTheLimit", kDeepestCollection + 1, CupsAnswer::kTooDeep},
+                    NestingCase{"TenThousandDeep", 10000, CupsAnswer::kTooDeep}),
     table_case::CaseName());
 
 // A server that redirects every request, or asks for encryption that it cannot then make, gets
@@ -367,7 +404,38 @@ INSTANTIATE_TEST_SUITE_P(
                      {{IPP_OP_CREATE_JOB, Answer::kGarbage}},
                      CupsAnswer::kUnreadable,
                      false,
+                     {"Create-Job"}},
+        HandOverCase{"ConnectionClosedInTheDocumentJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kCutMidRequest}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"ConnectionClosedAfterTheDocumentJobCancelled",
+                     {{IPP_OP_SEND_DOCUMENT, Answer::kCloseSilently}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
+                     {"Create-Job", "Send-Document", "Cancel-Job"}},
+        HandOverCase{"ConnectionClosedBeforeAJobNothingToCancel",
+                     {{IPP_OP_CREATE_JOB, Answer::kCloseSilently}},
+                     CupsAnswer::kConnectionClosed,
+                     false,
                      {"Create-Job"}}),
     table_case::CaseName());
+
+// A scheduler that goes away while a document larger than the socket's buffers is being
+// written: the write fails, and the reason is the connection's end, not an answer that could not
+// be read. Given a press's whole allowance, so that a loaded machine cannot make it a time-out.
+TEST_F(CupsQueueTest, AConnectionClosedWhileTheDocumentIsWrittenSaysSo) {
+  FakeCupsServer server({{{IPP_OP_SEND_DOCUMENT, Answer::kCutMidRequest}}, Answer::kIpp, {}, {}});
+  const std::string document = "%PDF-1.4\n" + std::string(std::size_t{16} << 20, 'x');
+  const CupsAnswer answer =
+      Ask(server, [&](CupsDeadline) {
+        return SubmitCupsJob("fake", document, {}, Clock::now() + kCupsAnswerTime);
+      }).first;
+  EXPECT_EQ(answer.outcome, CupsAnswer::kConnectionClosed);
+  EXPECT_FALSE(answer.mayStillPrint);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"Create-Job", "Send-Document", "Cancel-Job"}));
+}
 
 }  // namespace

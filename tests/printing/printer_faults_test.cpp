@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <cups/cups.h>
 
 #include "common/table_case.h"
 
@@ -37,6 +40,17 @@ TEST_P(Words, SayWhatBecameOfTheHandOver) {
 CupsAnswer Redirected(std::string to) {
   CupsAnswer answer = CupsAnswer::Of(CupsAnswer::kRedirected);
   answer.error = std::move(to);
+  return answer;
+}
+
+CupsAnswer Unreadable(std::string error) {
+  CupsAnswer answer = CupsAnswer::Of(CupsAnswer::kUnreadable);
+  answer.error = std::move(error);
+  return answer;
+}
+
+CupsAnswer MayStillPrint(CupsAnswer answer) {
+  answer.mayStillPrint = true;
   return answer;
 }
 
@@ -79,10 +93,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "the print server redirected the request elsewhere (to "
                   "ipp://elsewhere/printers/x)."},
         WordsCase{"RedirectedWithoutAnAddress", Redirected(""),
-                  "the print server redirected the request elsewhere"},
+                  "the print server redirected the request elsewhere."},
         WordsCase{"EncryptionThatCannotBeMade", CupsAnswer::Of(CupsAnswer::kNeedsEncryption),
                   "the print server asks for an encrypted connection, and none could be made "
-                  "with it"}),
+                  "with it."},
+        // libcups names withdrawn statuses in parentheses of its own.
+        WordsCase{"WithdrawnStatus", Refusal(0x0416),
+                  "the printer refused the request (client-error-ignored-all-notifications)."},
+        WordsCase{"WithdrawnStatusWithItsNameAsTheMessage",
+                  Refusal(0x0416, "(client-error-ignored-all-notifications)"),
+                  "the printer refused the request (client-error-ignored-all-notifications)."},
+        WordsCase{"AMessageThatIsTheKeywordInParentheses",
+                  Refusal(0x0404, "(client-error-not-possible)"),
+                  "the printer cannot do what was asked of it now (client-error-not-possible)."},
+        WordsCase{"AMessageThatIsTheKeywordWithAFullStop",
+                  Refusal(0x0404, " client-error-not-possible. "),
+                  "the printer cannot do what was asked of it now (client-error-not-possible)."},
+        WordsCase{"TheSchedulersWordsWithoutAFullStop", Refusal(0x0507, "Printer is busy"),
+                  "Printer is busy."},
+        WordsCase{"TheSchedulersWordsWithFullStopsAndBlanks",
+                  Refusal(0x0507, "Printer is busy.. \n"), "Printer is busy."},
+        WordsCase{"TheSchedulersWordsInParentheses", Refusal(0x0507, "(busy printing)"),
+                  "(busy printing)."},
+        WordsCase{"TheSchedulersWordsEndingInAnExclamationMark",
+                  Refusal(0x0507, "Out of paper!"), "Out of paper!"},
+        WordsCase{"TheSchedulersQuestionAndAJobThatMayStillPrint",
+                  MayStillPrint(Refusal(0x0507, "Is the tray open?")),
+                  "Is the tray open? The printing system had taken the report and could not be "
+                  "told to cancel it, so the report may still print when the printing system "
+                  "recovers."},
+        WordsCase{"HttpError", Unreadable("400 Bad Request"),
+                  "the printing system (CUPS) answered with the error \"400 Bad Request\"."},
+        WordsCase{"AnswerThatCouldNotBeRead", Unreadable(""),
+                  "the printing system (CUPS) gave an answer that could not be read."},
+        WordsCase{"AnswerNestedTooDeep", CupsAnswer::Of(CupsAnswer::kTooDeep),
+                  "the printing system (CUPS) gave an answer with collections nested deeper than "
+                  "any printer's."},
+        WordsCase{"ConnectionClosedBeforeAnAnswer", CupsAnswer::Of(CupsAnswer::kConnectionClosed),
+                  "the printing system (CUPS) closed the connection before it answered; it may "
+                  "have stopped."},
+        WordsCase{"TheSchedulersWordsAndAJobThatMayStillPrint",
+                  MayStillPrint(Refusal(0x0507, "Printer is busy.")),
+                  "Printer is busy. The printing system had taken the report and could not be "
+                  "told to cancel it, so the report may still print when the printing system "
+                  "recovers."}),
     table_case::CaseName());
 
 // Whatever status comes without words of the scheduler's, the box gets plain words ending in a
@@ -96,6 +150,62 @@ TEST(PrinterFaults, NoStatusReachesTheBoxAsAHexCodeOrABareKeyword) {
     ASSERT_EQ(message.substr(message.size() - 2), ").");
     const std::string reason = message.substr(kNotSent.size());
     ASSERT_NE(reason.find(' '), reason.find(" ("));
+  }
+}
+
+// One form for every status libcups names, with or without a message that repeats its name
+// (bare, in parentheses, with a full stop): the words, the keyword once in one pair of
+// parentheses, and one full stop.
+TEST(PrinterFaults, EveryNamedStatusEndsWithItsKeywordInParenthesesAndOneFullStop) {
+  int named = 0;
+  for (int status = 0; status <= 0x10ff; ++status) {
+    std::string keyword = ippErrorString(static_cast<ipp_status_t>(status));
+    if (keyword.substr(0, 2) == "0x") continue;
+    ++named;
+    if (keyword.front() == '(') keyword = keyword.substr(1, keyword.size() - 2);
+    for (const std::string& message :
+         {std::string(), keyword, "(" + keyword + ")", keyword + ".", "(" + keyword + ")."}) {
+      const std::string text =
+          PrinterFault(Refusal(status, message), CupsStep::kHandingOver).Message();
+      SCOPED_TRACE(text);
+      const std::string ending = " (" + keyword + ").";
+      ASSERT_GT(text.size(), kNotSent.size() + ending.size());
+      ASSERT_EQ(text.substr(text.size() - ending.size()), ending);
+      ASSERT_EQ(text.find(keyword), text.size() - ending.size() + 2) << "the keyword once";
+      ASSERT_EQ(text.find("(("), std::string::npos);
+      ASSERT_EQ(text.find("))"), std::string::npos);
+    }
+  }
+  // libcups 2.4 names 62.
+  EXPECT_GE(named, 60);
+}
+
+// Whatever the scheduler's own words end with, a refusal in them, an HTTP error and every other
+// outcome of the hand-over end with one full stop, also before the sentence of a job that may
+// still print.
+TEST(PrinterFaults, EverySentenceOfTheHandOverEndsWithOneFullStop) {
+  std::vector<CupsAnswer> answers;
+  for (const char* words : {"Stopped", "Stopped.", "Stopped...", "Stopped. ", "(stopped)",
+                            "\"stopped\"", "stopped\n", "."}) {
+    answers.push_back(Refusal(IPP_STATUS_ERROR_BUSY, words));
+  }
+  for (int http = HTTP_STATUS_MULTIPLE_CHOICES; http <= HTTP_STATUS_GATEWAY_TIMEOUT; ++http) {
+    const char* words = httpStatus(static_cast<http_status_t>(http));
+    answers.push_back(Unreadable(std::to_string(http) + " " + words));
+  }
+  for (int outcome = CupsAnswer::kNotFound; outcome <= CupsAnswer::kConnectionClosed; ++outcome) {
+    answers.push_back(CupsAnswer::Of(static_cast<CupsAnswer::Outcome>(outcome), "printhost"));
+  }
+  for (CupsAnswer& answer : answers) {
+    for (const bool mayStillPrint : {false, true}) {
+      answer.mayStillPrint = mayStillPrint;
+      const std::string text = PrinterFault(answer, CupsStep::kHandingOver).Message();
+      SCOPED_TRACE(text);
+      ASSERT_EQ(text.back(), '.');
+      ASSERT_NE(text[text.size() - 2], '.');
+      ASSERT_NE(text[text.size() - 2], ' ');
+      ASSERT_EQ(text.find(".."), std::string::npos);
+    }
   }
 }
 

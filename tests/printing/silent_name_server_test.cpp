@@ -69,7 +69,7 @@ TEST(SilentNameServer, ThePressEndsAtItsDeadlineNamingTheServer) {
   const double seconds = clock.elapsed() / 1000.0;
   EXPECT_EQ(fault,
             "The report could not be sent to the printer: the print server \"printhost.example\" "
-            "could not be found by name within 8 seconds");
+            "could not be found by name within 8 seconds.");
   EXPECT_GE(seconds, 8.0);
   EXPECT_LT(seconds, 10.0) << "glibc alone would wait 10 s or more";
   std::printf("the fault came %.2f s after the press\n", seconds);

@@ -57,6 +57,9 @@ const QString kMayStillPrint =
     "printing system recovers.";
 const QString kUnreadable =
     kNotSent + "the printing system (CUPS) gave an answer that could not be read.";
+const QString kClosed =
+    kNotSent +
+    "the printing system (CUPS) closed the connection before it answered; it may have stopped.";
 const QString kNoRoom =
     "The report cannot be printed: the printable area of the printer's paper is too small to "
     "hold a line of it.";
@@ -93,6 +96,13 @@ std::function<bool()> UseFakeRefusingTheJob(int status) {
                                       {},
                                       {}};
   behaviour.status = status;
+  return UseFakeBehaving(behaviour);
+}
+
+// A stand-in whose printer's attributes nest collections depth deep.
+std::function<bool()> UseFakeNesting(int depth) {
+  FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
+  behaviour.nesting = depth;
   return UseFakeBehaving(behaviour);
 }
 
@@ -283,6 +293,20 @@ const FailureCase kFailures[] = {
      UseFakeRefusingTheJob(0x0300),
      kNotSent + "the print server redirected the request elsewhere (IPP status 768).", 5, StopFake,
      kRefusedJob},
+    {"printer's attributes nested 10,000 deep", false, false, UseFakeNesting(10000),
+     kNotSent + "the printing system (CUPS) gave an answer with collections nested deeper than any "
+                "printer's.",
+     5, StopFake, kLookup},
+    {"scheduler closes the connection partway through the document", false, false,
+     UseFake({{IPP_OP_SEND_DOCUMENT, FakeAnswer::kCutMidRequest}}), kClosed, 5, StopFake,
+     kTakenJob},
+    {"scheduler closes the connection without answering", false, false,
+     UseFake({{IPP_OP_GET_PRINTER_ATTRIBUTES, FakeAnswer::kCloseSilently}}), kClosed, 5, StopFake,
+     kLookup},
+    {"printer refuses the job with a status libcups names in parentheses", false, false,
+     UseFakeRefusingTheJob(0x0416),
+     kNotSent + "the printer refused the request (client-error-ignored-all-notifications).", 5,
+     StopFake, kRefusedJob},
 };
 
 }  // namespace
