@@ -19,7 +19,6 @@
 
 #include "common/fake_cups_server.h"
 #include "common/private_cups.h"
-#include "common/time_factor.h"
 #include "form1_fixture.h"
 
 namespace {
@@ -467,7 +466,8 @@ class PrintFailureTest : public Form1Fixture {
   }
 
   // A printer that lists 20,000 papers (4.7 MB of attributes), on which the user saved one of
-  // them: the list is asked for only to match that paper, and read well inside the deadline.
+  // them: the list is asked for only to match that paper, and the report is printed. How fast the
+  // list is read is printing_bench's to say, not this test's.
   void printsOnAPrinterWithTwentyThousandPapers() {
     QVERIFY(WriteUserOptions("Dest fake media=na_letter_8.5x11in\n"));
     FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
@@ -478,7 +478,6 @@ class PrintFailureTest : public Form1Fixture {
     QCOMPARE(TakeFaultTexts(), QStringList());
     QCOMPARE(print.operations, (Op{"CUPS-Get-Default", "Get-Printer-Attributes",
                                    "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
-    QVERIFY2(print.seconds < 4 * kTestTimeFactor, qPrintable(QString::number(print.seconds)));
   }
 
   // Enter held down on a print button: the keyboard's repeats do not print again.
