@@ -9,6 +9,7 @@
 #include <string>
 
 #include "printing/cups_budget.h"
+#include "printing/split_value_set.h"
 
 namespace {
 
@@ -145,7 +146,8 @@ void Connection::Answer(const char* resource, Reply& reply) {
            (got = Cups().httpRead2(http_, piece, sizeof piece)) > 0) {
       body.append(piece, static_cast<std::size_t>(got));
     }
-    std::string_view from(body);
+    const std::string split = SplitValueSet(body, "media-col-database");
+    std::string_view from(split);
     Ipp answer(Cups().ippNew());
     if (answer && body.size() < kLongestAnswer &&
         Cups().ippReadIO(&from, &Connection::ReadFrom, 1, nullptr, answer.get()) ==
