@@ -107,9 +107,11 @@ std::optional<Reply> QueueAttributes(Connection& connection, const std::string& 
   }
   std::optional<Reply> papers = AskAttributes(connection, queue, {"media-col-database"});
   if (!papers || !papers->Succeeded()) return papers;
-  if (ipp_attribute_t* list = Cups().ippFindAttribute(papers->ipp.get(), "media-col-database",
-                                                      IPP_TAG_BEGIN_COLLECTION)) {
-    Cups().ippCopyAttribute(reply->ipp.get(), list, 0);
+  // The list comes as one attribute for each paper (split_value_set.h).
+  ipp_t* answer = papers->ipp.get();
+  for (ipp_attribute_t* list = Cups().ippFirstAttribute(answer); list;
+       list = Cups().ippNextAttribute(answer)) {
+    if (IsPaperList(list)) Cups().ippCopyAttribute(reply->ipp.get(), list, 0);
   }
   return reply;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "printing/split_value_set.h"
 
 namespace {
 
@@ -71,7 +74,9 @@ DecodedIpp DecodeIpp(std::string_view bytes) {
   decoded.outcome = ScanIpp(bytes);
   if (decoded.outcome != DecodedIpp::kDecoded) return decoded;
   Ipp ipp(Cups().ippNew());
-  std::string_view from = bytes;
+  // libcups would copy a printer's long list of papers over and over while it grows it.
+  const std::string split = SplitValueSet(bytes, "media-col-database");
+  std::string_view from = split;
   if (ipp && Cups().ippReadIO(&from, &ReadFrom, 1, nullptr, ipp.get()) == IPP_STATE_DATA) {
     decoded.ipp = std::move(ipp);
   } else {

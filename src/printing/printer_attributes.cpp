@@ -36,16 +36,19 @@ std::optional<CupsPaper> PaperOf(ipp_t* col) {
   return paper;
 }
 
-// The first paper in the printer's list of that size, with its margins.
+// The first paper in the printer's list of that size, with its margins. The list may come as
+// several attributes of that name (split_value_set.h), read in their order.
 std::optional<CupsPaper> PaperOfSize(ipp_t* printer, int width, int length) {
-  ipp_attribute_t* database =
-      Cups().ippFindAttribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
-  for (int i = 0; i < Cups().ippGetCount(database); ++i) {
-    const std::optional<CupsPaper> paper = PaperOf(Cups().ippGetCollection(database, i));
-    // In long long: a printer may give any 32-bit size.
-    if (paper && std::llabs(static_cast<long long>(paper->width) - width) <= kSameSize &&
-        std::llabs(static_cast<long long>(paper->length) - length) <= kSameSize) {
-      return paper;
+  for (ipp_attribute_t* database = Cups().ippFirstAttribute(printer); database;
+       database = Cups().ippNextAttribute(printer)) {
+    if (!IsPaperList(database)) continue;
+    for (int i = 0; i < Cups().ippGetCount(database); ++i) {
+      const std::optional<CupsPaper> paper = PaperOf(Cups().ippGetCollection(database, i));
+      // In long long: a printer may give any 32-bit size.
+      if (paper && std::llabs(static_cast<long long>(paper->width) - width) <= kSameSize &&
+          std::llabs(static_cast<long long>(paper->length) - length) <= kSameSize) {
+        return paper;
+      }
     }
   }
   return std::nullopt;
@@ -130,6 +133,12 @@ std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t
     }
   }
   return saved;
+}
+
+bool IsPaperList(ipp_attribute_t* attribute) {
+  const char* name = Cups().ippGetName(attribute);
+  return name && std::string_view(name) == "media-col-database" &&
+         Cups().ippGetValueTag(attribute) == IPP_TAG_BEGIN_COLLECTION;
 }
 
 bool IsClass(ipp_t* queue) {

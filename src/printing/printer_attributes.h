@@ -24,5 +24,9 @@ bool NeedsPaperList(ipp_t* printer, const std::vector<JobOption>& saved);
 /// one ("copies" for a saved "Copies", from copies-default).
 std::vector<JobOption> SpelledAsTheScheduler(std::vector<JobOption> saved, ipp_t* queue);
 
+/// Whether the attribute is the printer's list of papers (media-col-database), or one part of it
+/// when the list was read as one attribute for each paper (split_value_set.h).
+bool IsPaperList(ipp_attribute_t* attribute);
+
 /// Whether the printer's attributes are those of a class.
 bool IsClass(ipp_t* queue);

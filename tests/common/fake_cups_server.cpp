@@ -161,20 +161,19 @@ Asked AskedBy(const std::string& request) {
 }
 
 // The papers of a printer's media-col-database: the paper, then others, each a millimetre longer
-// than the one before, with a tray and a type as real printers list them.
+// than the one before, with a tray and a type as real printers list them. The attribute is made
+// with room for every value: libcups grows one value by value eight at a time, copying the whole
+// list each time, which for 20,000 papers under AddressSanitizer takes seconds.
 void AddPaperList(ipp_t* answer, const FakeCupsServer::Paper& paper, int count) {
-  ipp_attribute_t* list = nullptr;
+  ipp_attribute_t* list =
+      ippAddCollections(answer, IPP_TAG_PRINTER, "media-col-database", count, nullptr);
   for (int i = 0; i < count; ++i) {
     FakeCupsServer::Paper each = paper;
     each.length += 100 * i;
     ipp_t* col = MediaCol(each);
     ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-source", nullptr, "main");
     ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-type", nullptr, "stationery");
-    if (!list) {
-      list = ippAddCollection(answer, IPP_TAG_PRINTER, "media-col-database", col);
-    } else {
-      ippSetCollection(answer, &list, i, col);
-    }
+    ippSetCollection(answer, &list, i, col);
     ippDelete(col);
   }
 }

@@ -13,7 +13,9 @@
 class PrivateCupsHome {
  public:
   explicit PrivateCupsHome(const char* name) {
-    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) of the concatenation.
+    std::string pattern = "/tmp/";
+    pattern.append(name).append("-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) return;
     folder_ = pattern;
     setenv("HOME", folder_.c_str(), 1);

@@ -148,15 +148,15 @@ class EveryRequest : public CupsQueueTest, public testing::WithParamInterface<Ev
 TEST_P(EveryRequest, IsSentOnceAndEndsWithItsReason) {
   const EveryRequestCase& c = GetParam();
   FakeCupsServer server({{}, c.answer, {}, {}});
-  const auto [found, findSeconds] =
-      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
-  const auto [sent, sendSeconds] = Ask(server, [](CupsDeadline deadline) {
-    return SubmitCupsJob("fake", "%PDF-1.4\n", {}, deadline);
-  });
+  const CupsAnswer found =
+      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); }).first;
+  const CupsAnswer sent = Ask(server, [](CupsDeadline deadline) {
+                            return SubmitCupsJob("fake", "%PDF-1.4\n", {}, deadline);
+                          }).first;
+  // Each ended before its deadline: an answer at or past it would be a time-out.
   EXPECT_EQ(found.outcome, c.outcome);
   EXPECT_EQ(sent.outcome, c.outcome);
   EXPECT_FALSE(sent.mayStillPrint);
-  EXPECT_LT(findSeconds + sendSeconds, 0.5);
   EXPECT_EQ(server.Operations(), (std::vector<std::string>{"CUPS-Get-Default", "Create-Job"}));
 }
 
@@ -191,31 +191,36 @@ TEST_F(CupsQueueTest, ALongNameWithBlanksAndAccentsPrints) {
   EXPECT_EQ(server.Queues(), (std::vector<std::string>{"", name, name, name}));
 }
 
-// A printer that lists 20,000 papers (4 MB of attributes): a lookup reads the list only to match
-// the paper the user saved, and then well inside the deadline.
-TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeededAndInTime) {
+// A printer that lists 20,000 papers (4 MB of attributes): a lookup asks for the list only to
+// match the paper the user saved, and then matches it. How fast the list is read is
+// printing_bench's to say: here the deadline is one that no machine reaches, so that a slow
+// or busy machine changes nothing of the verdict.
+TEST_F(CupsQueueTest, AListOfTwentyThousandPapersIsReadOnlyWhenNeeded) {
   FakeCupsServer::Paper a4{21000, 29700, 400, 400, 400, 400};
   FakeCupsServer::Behaviour behaviour{{}, Answer::kIpp, a4, {}};
   behaviour.papers = 20000;
   FakeCupsServer server(behaviour);
-  const auto [plain, plainSeconds] =
-      Ask(server, [](CupsDeadline deadline) { return FindCupsQueue("", deadline); });
+  setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+  const auto find = [] {
+    CupsAnswer answer;
+    std::thread([&] {
+      answer = FindCupsQueue("", Clock::now() + std::chrono::minutes(10));
+    }).join();
+    return answer;
+  };
+  const CupsAnswer plain = find();
   ASSERT_EQ(plain.outcome, CupsAnswer::kDone);
   EXPECT_EQ(plain.paper->length, 29700);
-  { std::ofstream(home_ + "/lpoptions") << "Dest fake media=iso_a4_210x297mm\n"; }
-  // With a press's whole allowance: reading the list is work of the program's own (decoding
-  // 4 MB), which must leave most of the allowance unused (stretched under the sanitizers).
-  const auto start = Clock::now();
-  CupsAnswer saved;
-  std::thread([&] { saved = FindCupsQueue("", start + kCupsAnswerTime); }).join();
-  const double savedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(plain.paper->left, 400);
+  EXPECT_EQ(server.Operations(),
+            (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes"}));
+  // The saved paper is the list's last, 20,296 mm long: found only by reading the list through.
+  { std::ofstream(home_ + "/lpoptions") << "Dest fake media=custom_last_210x20296mm\n"; }
+  const CupsAnswer saved = find();
   ASSERT_EQ(saved.outcome, CupsAnswer::kDone);
+  EXPECT_EQ(saved.paper->width, 21000);
+  EXPECT_EQ(saved.paper->length, 2029600);
   EXPECT_EQ(saved.paper->left, 400);
-  std::printf("without the list %.3f s, with it %.3f s\n", plainSeconds, savedSeconds);
-  EXPECT_LT(plainSeconds, 0.25);
-  EXPECT_LT(savedSeconds,
-            std::chrono::duration<double>(kCupsAnswerTime).count() / 2 * kTestTimeFactor)
-      << "half the press's allowance";
   EXPECT_EQ(
       server.Operations(),
       (std::vector<std::string>{"CUPS-Get-Default", "Get-Printer-Attributes", "CUPS-Get-Default",

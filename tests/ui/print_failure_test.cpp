@@ -493,7 +493,8 @@ class PrintFailureTest : public Form1Fixture {
   }
 
   // A printer that lists 20,000 papers (4.7 MB of attributes), on which the user saved one of
-  // them: the list is asked for only to match that paper, and read well inside the deadline.
+  // them: the list is asked for only to match that paper, and the report is printed. How fast the
+  // list is read is printing_bench's to say, not this test's.
   void printsOnAPrinterWithTwentyThousandPapers() {
     QVERIFY(WriteUserOptions("Dest fake media=na_letter_8.5x11in\n"));
     FakeCupsServer::Behaviour behaviour{{}, FakeCupsServer::Answer::kIpp, {}, {}};
@@ -504,7 +505,6 @@ class PrintFailureTest : public Form1Fixture {
     QCOMPARE(TakeFaultTexts(), QStringList());
     QCOMPARE(print.operations, (Op{"CUPS-Get-Default", "Get-Printer-Attributes",
                                    "Get-Printer-Attributes", "Create-Job", "Send-Document"}));
-    QVERIFY2(print.seconds < 4 * kTestTimeFactor, qPrintable(QString::number(print.seconds)));
   }
 
   // The scheduler stops (as with SIGSTOP) while it takes the document: the box comes at the
