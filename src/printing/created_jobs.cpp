@@ -49,10 +49,10 @@ CancelOutcome CancelCupsJob(const CupsJobAddress& address, CupsDeadline deadline
 struct CreatedJobs::State {
   // Where a ticket's job stands.
   enum Phase {
-    kCreating,      // asked for; its number is not known yet
-    kGivenUp,       // asked for, and the window gave the hand-over up meanwhile
-    kHandingOver,   // created; the document is on its way
-    kToCancel,      // created and not handed over whole: to be cancelled
+    kCreating,     // asked for; its number is not known yet
+    kGivenUp,      // asked for, and the window gave the hand-over up meanwhile
+    kHandingOver,  // created; the document is on its way
+    kToCancel,     // created and not handed over whole: to be cancelled
   };
   struct Job {
     Phase phase = kCreating;
@@ -147,9 +147,8 @@ void CreatedJobs::CancelAtExit(std::chrono::steady_clock::duration bound) {
   state->changed.notify_all();
   // A job asked for and not answered yet may be created any moment: its number is waited for.
   state->changed.wait_until(lock, deadline, [&] {
-    return std::none_of(state->jobs.begin(), state->jobs.end(), [](const auto& job) {
-      return job.second.phase == State::kCreating;
-    });
+    return std::none_of(state->jobs.begin(), state->jobs.end(),
+                        [](const auto& job) { return job.second.phase == State::kCreating; });
   });
   std::vector<CupsJobAddress> cancels;
   for (const auto& [ticket, job] : state->jobs) {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <optional>
 
+#include "printing/created_jobs.h"
 #include "printing/cups_budget.h"
 #include "printing/cups_connection.h"
 #include "printing/cups_library.h"
 #include "printing/cups_request.h"
-#include "printing/created_jobs.h"
 #include "printing/lp_options.h"
 #include "printing/printer_attributes.h"
 

@@ -32,5 +32,4 @@ CupsAnswer FindCupsQueue(const std::string& queue, CupsDeadline deadline,
 /// follows the job from its creation until it is handed over or cancelled.
 CupsAnswer SubmitCupsJob(const std::string& queue, std::string_view document,
                          const std::vector<JobOption>& options, CupsDeadline deadline,
-                         CupsProgress* progress = nullptr,
-                         CreatedJobs::Ticket* ticket = nullptr);
+                         CupsProgress* progress = nullptr, CreatedJobs::Ticket* ticket = nullptr);

@@ -12,7 +12,8 @@
 // added is checked: Take() gives the request only when every part of it could be made.
 class CupsRequest {
  public:
-  /// A request for operation, naming the queue when one is given (as ipp://localhost/printers/QUEUE).
+  /// A request for operation, naming the queue when one is given (as
+  /// ipp://localhost/printers/QUEUE).
   explicit CupsRequest(ipp_op_t operation, const std::string& queue = {})
       : ipp_(Cups().ippNewRequest(operation)) {
     if (!queue.empty()) {

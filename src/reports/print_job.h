@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "printing/cups_answer.h"
 #include "printing/created_jobs.h"
+#include "printing/cups_answer.h"
 #include "printing/cups_queue.h"
 
 class PdfPrintSurface;
@@ -71,7 +71,7 @@ class PrintJob final : public QObject {
 
   std::shared_ptr<Layout> layout_;  // the printer and its surface, shared with the layout's thread
   std::shared_ptr<Step> step_;      // the step under way
-  CreatedJobs jobs_;  // every job this window's presses created at the scheduler
+  CreatedJobs jobs_;                // every job this window's presses created at the scheduler
   std::shared_ptr<CreatedJobs::Ticket> ticket_;
   // How many steps' threads are still working, also those the window stopped waiting for.
   std::shared_ptr<std::atomic<int>> working_ = std::make_shared<std::atomic<int>>(0);

@@ -1,12 +1,12 @@
 // The program's start and end: the floating-point mode, the window system, the window, and the
 // one way out of the process.
 
+#include <unistd.h>
 #include <QApplication>
 #include <QIcon>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include <atomic>
 
 #include "numtext/fp_mode.h"
 #include "ui/desktop_buses.h"

@@ -48,16 +48,15 @@ void ShowNextFaultBox() {
   if (Waiting().empty()) return;
   const WaitingFault& fault = Waiting().front();
   QWidget* parent = fault.focus ? fault.focus->window() : QApplication::activeWindow();
-  auto* box = new QMessageBox(QMessageBox::Critical, fault.title, fault.text, QMessageBox::Ok,
-                              parent);
+  auto* box =
+      new QMessageBox(QMessageBox::Critical, fault.title, fault.text, QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(box, &QMessageBox::finished, box,
                    [focus = fault.focus] { GiveTheFocusBack(focus); });
   // Also when the box goes with its window, unanswered.
   QObject::connect(box, &QObject::destroyed, [] {
     Waiting().pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), ShowNextFaultBox,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), ShowNextFaultBox, Qt::QueuedConnection);
   });
   box->open();
 }

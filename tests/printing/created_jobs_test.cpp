@@ -114,7 +114,8 @@ TEST_F(CreatedJobsTest, TheEndCancelsEveryJobNotSettledWithinItsBound) {
   const auto start = Clock::now();
   jobs.CancelAtExit(kCupsCancelTime);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_LT(seconds, std::chrono::duration<double>(kCupsCancelTime).count() + 1.0 * kTestTimeFactor);
+  EXPECT_LT(seconds,
+            std::chrono::duration<double>(kCupsCancelTime).count() + 1.0 * kTestTimeFactor);
   EXPECT_EQ(Count(server.Operations(), "Cancel-Job"), 2);
   EXPECT_FALSE(jobs.NewTicket()->BeginCreating());
 }

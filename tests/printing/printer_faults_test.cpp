@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Refusal(0x0507, "Printer is busy.. \n"), "Printer is busy."},
         WordsCase{"TheSchedulersWordsInParentheses", Refusal(0x0507, "(busy printing)"),
                   "(busy printing)."},
-        WordsCase{"TheSchedulersWordsEndingInAnExclamationMark",
-                  Refusal(0x0507, "Out of paper!"), "Out of paper!"},
+        WordsCase{"TheSchedulersWordsEndingInAnExclamationMark", Refusal(0x0507, "Out of paper!"),
+                  "Out of paper!"},
         WordsCase{"TheSchedulersQuestionAndAJobThatMayStillPrint",
                   MayStillPrint(Refusal(0x0507, "Is the tray open?")),
                   "Is the tray open? The printing system had taken the report and could not be "

@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "form1_fixture.h"
-#include "numtext/faults.h"
 #include "loancalc_version.h"
+#include "numtext/faults.h"
 
 namespace {
 
