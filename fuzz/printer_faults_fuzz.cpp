@@ -59,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "no doubled parenthesis of the program's own");
   }
   if (message.rfind("The report could not be sent to the printer: ", 0) == 0) {
-    Check(message.back() == '.' && message[message.size() - 2] != '.', "one full stop at the end");
+    // A sentence of the scheduler's own that ends in "!" or "?" keeps its end instead.
+    const bool ownEnd = (message.back() == '!' || message.back() == '?') &&
+                        given.find(message.back()) != std::string::npos;
+    Check(ownEnd || (message.back() == '.' && message[message.size() - 2] != '.'),
+          "one full stop at the end");
   } else {
     Check(std::isalpha(static_cast<unsigned char>(message.back())), "a fixed sentence's last word");
   }
