@@ -13,7 +13,7 @@
 #   x-killed-in-layout, x-ended-in-layout
 #                     the X server is killed (SIGKILL), or ended as at logout (SIGTERM), while a
 #                     century of weekly payments is being laid out, three times at different
-#                     moments: status 1 within 3 s each time, and one line, Qt's
+#                     moments: status 1 within 3 s each time, and one line after the kill, Qt's
 #   x-killed-in-handover
 #                     the X server is killed while the report is handed over to a stand-in
 #                     scheduler that never answers the document: status 1 within 3 s, one
@@ -61,7 +61,8 @@ trap mend EXIT
 # Starts the program on a new X server and waits for its window, focused.
 start_program() {
   start_xvfb
-  XDG_RUNTIME_DIR=$desktop_dir QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
+  # In a UTF-8 locale: in the C locale Qt 6.8 says four lines of its own at the start.
+  LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$desktop_dir QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
   app_pid=$!
   window=$(find_window 60) || die "the window did not appear"
   xdotool windowfocus --sync "$window"
@@ -106,10 +107,17 @@ to_print_century() {
   sleep 0.2
 }
 
+# The lines the program has said so far (libwayland's own, which WAYLAND_DEBUG asks for, begin
+# with a "["): what Qt says at its start on a machine without a GPU, say, is not the end's.
+said_so_far() {
+  grep -cv '^\[' "$log" || true
+}
+
 # Waits at most 3 s for the program to end; says how long it took and with which status, and
-# fails unless that status is the one expected and it said no more lines than allowed.
+# fails unless that status is the one expected and it said no more lines than allowed after
+# before lines.
 expect_end() {
-  local status_wanted=$1 lines_most=$2 what=$3 since=$4 status=0 lines seconds
+  local status_wanted=$1 lines_most=$2 what=$3 since=$4 before=$5 status=0 lines seconds
   for _ in $(seq 1 60); do
     alive "$app_pid" || break
     sleep 0.05
@@ -118,11 +126,10 @@ expect_end() {
   wait "$app_pid" || status=$?
   app_pid=""
   seconds=$(awk -v ns=$(($(date +%s%N) - since)) 'BEGIN { printf "%.2f", ns / 1e9 }')
-  # (libwayland's own lines, which WAYLAND_DEBUG asks for, begin with a "[".)
-  lines=$(grep -cv '^\[' "$log" || true)
+  lines=$(($(said_so_far) - before))
   echo "ends_while_printing: $kind: the program ended ${seconds} s after $what, status $status," \
     "$lines line(s) said"
-  grep -v '^\[' "$log" | sed 's/^/  said: /' || true
+  grep -v '^\[' "$log" | tail -n +$((before + 1)) | sed 's/^/  said: /' || true
   ((status < 128)) || fail "the program was ended by signal $((status - 128))"
   [[ $status -eq $status_wanted ]] || fail "the program ended with status $status"
   ((lines <= lines_most)) || fail "the program said more than $lines_most line(s)"
@@ -147,8 +154,9 @@ case $kind in
     alive "$app_pid" || fail "the program ended before the window was closed"
     # The press waits on a thread of its own: without it, nothing would be waiting.
     (($(threads) > before)) || fail "the print was not waiting when the window was closed"
+    before=$(said_so_far)
     "$close_window" "$window" || die "could not ask the window to close"
-    expect_end 0 99 "its window was closed" "$(date +%s%N)"
+    expect_end 0 99 "its window was closed" "$(date +%s%N)" "$before"
     ;;
   x-killed-in-layout | x-ended-in-layout)
     start_session_bus
@@ -161,8 +169,10 @@ case $kind in
       to_print_century
       xdotool key space
       sleep "$delay"
+      before=$(said_so_far)
       kill "-$signal" "$xvfb_pid"
-      expect_end 1 1 "the X server was killed ($signal) ${delay} s into the layout" "$(date +%s%N)"
+      expect_end 1 1 "the X server was killed ($signal) ${delay} s into the layout" \
+        "$(date +%s%N)" "$before"
       wait "$xvfb_pid" 2>/dev/null || true
     done
     ;;
@@ -175,12 +185,13 @@ case $kind in
     stand_in_sent Send-Document || fail "the report was not handed over"
     sleep 0.2
     since=$(date +%s%N)
+    before=$(said_so_far)
     if [[ $kind == x-killed-in-handover ]]; then
       kill -KILL "$xvfb_pid"
-      expect_end 1 1 "the X server was killed during the hand-over" "$since"
+      expect_end 1 1 "the X server was killed during the hand-over" "$since" "$before"
     else
       kill -TERM "$app_pid"
-      expect_end 0 0 "it was sent SIGTERM during the hand-over" "$since"
+      expect_end 0 0 "it was sent SIGTERM during the hand-over" "$since" "$before"
     fi
     stand_in_sent Cancel-Job || fail "the job created was not cancelled"
     ;;
@@ -189,7 +200,7 @@ case $kind in
     start_session_bus
     # libwayland writes every request the program makes under WAYLAND_DEBUG: the title tells
     # that the window is up.
-    env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$desktop_dir" \
+    env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$desktop_dir" \
       WAYLAND_DISPLAY=wayland-0 WAYLAND_DEBUG=client "$program" >"$log" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 1200); do
@@ -199,8 +210,9 @@ case $kind in
     done
     grep -qF "set_title(\"$LOANCALC_CAPTION\")" "$log" || fail "the window was not put up"
     sleep 0.2
+    before=$(said_so_far)
     kill -KILL "$weston_pid"
-    expect_end 1 1 "the compositor was killed" "$(date +%s%N)"
+    expect_end 1 1 "the compositor was killed" "$(date +%s%N)" "$before"
     ;;
   *) die "no such kind: $kind" ;;
 esac
